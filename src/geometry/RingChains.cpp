@@ -791,6 +791,8 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
     };
     // Whether this level starts from the rings the guesses were made from, asked once.
     int fromGuessed = -1;
+    // Whether the last growth check failed; none before the pass's first check.
+    std::optional<bool> lastFailed;
     const auto offsetOrGuess = [&](const Clip::PathsD &x, double delta) {
         if (fromGuessed < 0)
             fromGuessed = !guesses.empty() && nextFrom == x ? 1 : 0;
@@ -806,6 +808,9 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
     Clip::PathsD P = paths;
     double d = distance;
     RingLinkBoundary boundary = linkBoundary(state);
+    // Past the first level the links start: the boundary is indexed on the workers meanwhile.
+    if (!state.firstLevel && count > 0)
+        boundary.indexAhead();
     ChainBoxes boxes;
     // Each pass is one level; the next starts from this level's kept rings at the step.
     while (count > 0 && !P.empty()) {
@@ -840,6 +845,25 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
         next = Offset();
         fromGuessed = -1;
         const Rings firstRings = first.rings;
+        // While the growth is checked aside, the smaller steps a failing check asks for are
+        // offset from the same rings, unless guessed already: the step alone when the check
+        // before failed, with its retry at the pass's first check, none after one passed.
+        if (first.grownAside.valid() && lastFailed != std::optional<bool>(false)) {
+            fromGuessed = !guesses.empty() && nextFrom == P ? 1 : 0;
+            if (fromGuessed == 0) {
+                guesses.clear();
+                nextFrom = P;
+            }
+            const double smaller = F * kFactor04;
+            std::vector<double> asked{smaller};
+            if (!lastFailed.has_value())
+                asked.push_back(smaller * kFactor11);
+            for (const double delta : asked)
+                if (std::none_of(guesses.begin(), guesses.end(),
+                                 [delta](const Guess &g) { return g.delta == delta; }))
+                    guesses.push_back(guessOffset(P, delta));
+            fromGuessed = 1;
+        }
         // The level after this one, from the rings this level keeps should it end as the one
         // before did: with the step's rings when that one's check passed, else with the last
         // offset it took after its step, guessed already. The start point is the one this
@@ -886,7 +910,8 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
             throwIfRingLevelsCancelled();
             const double grown =
                 first.grownAside.valid() ? first.grownAside.take() : first.grown;
-            if (std::fabs(grown - Clip::Area(P)) >= F * F * kRingPi * 4) {
+            lastFailed = std::fabs(grown - Clip::Area(P)) >= F * F * kRingPi * 4;
+            if (*lastFailed) {
                 L = offsetAfterStep(P, F * kFactor04);
                 d = F * kFactor04;
                 c = d;
@@ -928,6 +953,12 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
                 if (taken[i] != D && std::find(taken.begin(), taken.begin() + std::ptrdiff_t(i),
                                                taken[i]) == taken.begin() + std::ptrdiff_t(i))
                     guesses.push_back(guessOffset(K, taken[i]));
+            // Before the pass's first check its smaller step and retry go beside the offset.
+            if (F != 0.0 && !lastFailed.has_value() && pointCount(K) >= state.levelAheadPoints)
+                for (const double delta : {F * kFactor04, F * kFactor04 * kFactor11})
+                    if (std::none_of(guesses.begin(), guesses.end(),
+                                     [delta](const Guess &g) { return g.delta == delta; }))
+                        guesses.push_back(guessOffset(K, delta));
         }
         ahead.drop();
         aheadFrom.clear();
@@ -942,6 +973,8 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
             throwIfRingLevelsCancelled();
             finishFirstLevel(state, boundary, reference.valid() ? reference.take() : Clip::PathsD(),
                              P, K, d, Clip::JoinType::Round, 2.0, grownKept);
+            if (count > 1)
+                boundary.indexAhead();
         }
         state.firstLevel = false;
         P = std::move(K);

@@ -3,6 +3,7 @@
 #include "internal/RingLevels.h"
 
 #include "SegmentCrossing.h"
+#include "mesh/SideTask.h"
 
 #include <boost/geometry/algorithms/disjoint.hpp>
 #include <boost/geometry/geometries/box.hpp>
@@ -41,14 +42,31 @@ struct RingLinkBoundary::Index
     void build();
 };
 
+// Dropped with the boundary: never started then when no worker has taken it.
+struct RingLinkBoundary::Ahead
+{
+    geometry::SideTask<bool> task;
+};
+
 RingLinkBoundary::RingLinkBoundary() = default;
 RingLinkBoundary::RingLinkBoundary(RingLinkBoundary &&) noexcept = default;
 RingLinkBoundary &RingLinkBoundary::operator=(RingLinkBoundary &&) noexcept = default;
 RingLinkBoundary::~RingLinkBoundary() = default;
 
-RingLinkBoundary::RingLinkBoundary(Clip::PathsD rings) : index(std::make_unique<Index>())
+RingLinkBoundary::RingLinkBoundary(Clip::PathsD rings) : index(std::make_shared<Index>())
 {
     index->rings = std::move(rings);
+}
+
+void RingLinkBoundary::indexAhead()
+{
+    if (!index || ahead)
+        return;
+    ahead = std::make_shared<Ahead>();
+    ahead->task = geometry::SideTask<bool>([index = index] {
+        std::call_once(index->built, [&index] { index->build(); });
+        return true;
+    });
 }
 
 void RingLinkBoundary::Index::build()

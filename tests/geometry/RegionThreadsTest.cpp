@@ -6,6 +6,8 @@
 #include <geometry/Clipper.h>
 #include <geometry/RegionOps.h>
 #include <geometry/internal/LevelFiling.h>
+#include <geometry/internal/RingChainState.h>
+#include <geometry/internal/RingLevels.h>
 #include <geometry/internal/RingRepair.h>
 #include <geometry/mesh/SharedEach.h>
 #include <geometry/mesh/ThreadPool.h>
@@ -13,8 +15,11 @@
 #include <gtest/gtest.h>
 #include <polyclipping/clipper.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -170,6 +175,82 @@ TEST(RegionThreads, LevelFiledOnTheWorkersAsRingByRing)
         filed += level.size();
     EXPECT_LT(outers.size(), filed / 2);
     EXPECT_EQ(holes.size(), holeLevels[0].size());
+}
+
+// Links asked from several threads at once while the boundary is indexed on the workers, and a
+// boundary dropped as soon as its index was started: the answers of one indexed when first asked.
+TEST(RegionThreads, BoundaryIndexedAheadAnswersAsIndexedWhenAsked)
+{
+    namespace I = Utility::Internal;
+    const Clip::PathsD rings{circle(0, 0, 100, 20000), box(-30, -30, 2), box(40, 10, 5)};
+    std::vector<std::pair<Clip::PointD, Clip::PointD>> links;
+    for (int i = 0; i < 40; ++i)
+        for (int j = 0; j < 40; ++j)
+            links.push_back(
+                {{-120.0 + i * 6, -110.0 + j * 5.5}, {-20.0 + j * 3.1, 95.0 - i * 4.9}});
+    std::vector<char> expected;
+    {
+        const I::RingLinkBoundary asked(rings);
+        for (const auto &l : links)
+            expected.push_back(asked.crossedBy(l.first, l.second));
+    }
+    ASSERT_NE(std::count(expected.begin(), expected.end(), 1), 0);
+    ASSERT_NE(std::count(expected.begin(), expected.end(), 0), 0);
+    for (int round = 0; round < 4; ++round) {
+        I::RingLinkBoundary ahead(rings);
+        ahead.indexAhead();
+        {
+            I::RingLinkBoundary dropped(rings);
+            dropped.indexAhead();
+        }
+        std::vector<std::vector<char>> answers(3);
+        std::vector<std::thread> askers;
+        for (std::vector<char> &out : answers)
+            askers.emplace_back([&ahead, &links, &out] {
+                for (const auto &l : links)
+                    out.push_back(ahead.crossedBy(l.first, l.second));
+            });
+        for (std::thread &t : askers)
+            t.join();
+        for (const std::vector<char> &out : answers)
+            EXPECT_TRUE(out == expected) << round;
+    }
+}
+
+// A board-like region whose levels through thin necks fail their growth checks: run with the
+// checks and the smaller steps ahead on the workers, the chains of the levels worked in turn.
+TEST(RegionThreads, GroupLevelsWithStepsAheadGiveTheLevelsWorkedInTurn)
+{
+    Clip::PathsD region{{{0, 0}, {100, 0}, {100, 60}, {0, 60}}};
+    auto hole = [](double x, double y, double w, double h) {
+        return Clip::PathD{{x, y}, {x, y + h}, {x + w, y + h}, {x + w, y}};
+    };
+    for (int i = 0; i < 4; ++i) {
+        const double x = 8 + i * 23;
+        region.push_back(hole(x, 12, 16, 16));
+        region.push_back(hole(x + 16, 18.5, 7, 3));
+    }
+    region.push_back(hole(20, 38, 60, 2.5));
+    auto chains = [&region](std::size_t aheadPoints) {
+        Utility::ClipperHelper helper;
+        Utility::RingChainState state;
+        state.offset = -3;
+        state.offset_first = -2;
+        state.firstLimit = -2 * static_cast<double>(1.8f);
+        state.second_radio = 0.1;
+        state.referenceRegion = region;
+        state.clipperHelper = &helper;
+        state.levelAheadPoints = aheadPoints;
+        Utility::runRingGroupLevels(state, region, 1000, -2);
+        std::vector<Clip::PathsD> out = state.outerChains;
+        out.insert(out.end(), state.holeChains.begin(), state.holeChains.end());
+        out.push_back({{{state.currentDistance, 0}}});
+        return out;
+    };
+    const std::vector<Clip::PathsD> inTurn = chains(std::numeric_limits<std::size_t>::max());
+    ASSERT_GT(inTurn.size(), 2u);
+    for (int round = 0; round < 3; ++round)
+        EXPECT_TRUE(chains(0) == inTurn) << round;
 }
 
 } // namespace

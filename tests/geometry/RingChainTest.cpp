@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 using namespace GeometryTest;
@@ -386,6 +387,36 @@ TEST(RingGroupLevels, ChecksThatStopAStepLeaveNoWorkAheadBehind)
         {&pads, -1.2, -1, 0, 6, 0x7d478e2c7ca78378ull},
     };
     expectLevelDigests(cases, false, 0);
+}
+
+// Levels whose growth checks fail and take the smaller step and its retry, from the pass's
+// first check on, with the checks and the steps they may ask for run ahead on the workers:
+// the same rings, chains, distances and finishing contours as the levels worked one after
+// another with nothing run ahead.
+TEST(RingGroupLevels, StepsRunAheadOfFailingChecksGiveTheLevelsWorkedInTurn)
+{
+    const Clip::PathsD comb = combOfArms();
+    const Clip::PathsD pads = padsOnNecks();
+    const Clip::PathsD pocket = pocketWithIslands();
+    struct Case
+    {
+        const Clip::PathsD *region;
+        double offset, first, second;
+        int count;
+    };
+    const Case cases[] = {
+        {&comb, -5, -3, 0, 2},          {&comb, -5, -3, 0.1, 1000},
+        {&comb, -1.6, -2, 0.1, 1000},   {&comb, -0.6, -0.5, 0.05, 1000},
+        {&pads, -3, -2, 0.1, 1000},     {&pads, -1.2, -1, 0, 6},
+        {&pads, -2, -1.5, 0.1, 1000},   {&pocket, -4, -1.5, 0.2, 1000},
+        {&pocket, -1, -0.8, 0.1, 1000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(&c - cases) + " offset " + std::to_string(c.offset));
+        const std::uint64_t inTurn = levelsDigest(*c.region, c.offset, c.first, c.second, c.count,
+                                                  false, std::numeric_limits<std::size_t>::max());
+        EXPECT_EQ(levelsDigest(*c.region, c.offset, c.first, c.second, c.count, false, 0), inTurn);
+    }
 }
 
 // Stop said at any ask of the level-per-step form, with levels under way ahead of their

@@ -47,7 +47,8 @@ glm::vec2 narrowPoint(const Clip::PointD &p);
 
 // The boundary a link between two rings of a chain must not cross, its edges indexed by their
 // boxes: a whole board's boundary has tens of thousands of edges, a link comes near a few.
-// Indexed once per boundary, when a link is first tried; any thread may ask it.
+// Indexed once per boundary, when a link is first tried or on the shared workers once asked
+// ahead; any thread may ask it.
 class RingLinkBoundary
 {
 public:
@@ -60,10 +61,16 @@ public:
 
     // Whether the link from-to meets an edge of the boundary (segmentMeetsEdge).
     bool crossedBy(const Clip::PointD &from, const Clip::PointD &to) const;
+    // Starts the index on the shared workers, for a boundary links will be tried against: a
+    // link tried before it is done waits for it, or indexes it itself when no worker has.
+    void indexAhead();
 
 private:
     struct Index;
-    std::unique_ptr<Index> index;
+    struct Ahead;
+    // Shared with the work indexing it ahead, which may outlive the boundary.
+    std::shared_ptr<Index> index;
+    std::shared_ptr<Ahead> ahead;
 };
 
 class IndexedRing;
