@@ -11,6 +11,7 @@
 #include <toolpath/path/PassRequest.h>
 #include <toolpath/path/PathHelper.h>
 #include <toolpath/ToolpathError.h>
+#include <toolpath/core/internal/OutlineCrossingCount.h>
 
 #include <support/BoostRegions.h>
 #include <support/HeldWorkers.h>
@@ -715,6 +716,50 @@ TEST(Pocket2DJob, StopIsAskedThroughoutTheRingsOfABoard)
         EXPECT_EQ(job.asks, at);
         EXPECT_LE(job.reports, 2);
     }
+}
+
+// Says stop from its second ask on, as a Stop pressed just after the run's first ask, keeping
+// how many outlines had been checked for crossing themselves at each of the two.
+class StopAfterFirstAsk : public JobContext
+{
+public:
+    bool cancelled() const override
+    {
+        const std::size_t checked = toolpath::internal::outlinesCheckedForCrossing();
+        if (asks == 0)
+            checkedAtFirst = checked;
+        else if (asks == 1)
+            checkedAtStop = checked;
+        return ++asks > 1;
+    }
+    void progress(double, const QString &) override {}
+    mutable int asks = 0;
+    mutable std::size_t checkedAtFirst = 0;
+    mutable std::size_t checkedAtStop = 0;
+};
+
+// A Stop pressed as a board's 1601 outlines are about to be grouped is heard within a group of
+// their self-crossing checks, not once all of them are done.
+TEST(Pocket2DJob, StopIsHeardAmongTheSelfCrossingChecksOfABoard)
+{
+    cam::Pocket2DInput in;
+    in.primary = pocketRequest(Offset, 0.5f);
+    in.primary.endDepth = 0.1f;
+    in.primary.stepDown = 0.1f;
+    in.shapes = {rectangle("edge", 0, 0, 82, 82)};
+    for (int i = 0; i < 40; ++i)
+        for (int j = 0; j < 40; ++j)
+            in.shapes.push_back(rectangle("pad" + std::to_string(i * 40 + j), 2.0 + 2.0 * i,
+                                          2.0 + 2.0 * j, 2.8 + 2.0 * i, 2.8 + 2.0 * j));
+    const std::size_t before = toolpath::internal::outlinesCheckedForCrossing();
+    StopAfterFirstAsk job;
+    EXPECT_THROW(cam::generatePocket2D(in, job), JobCancelled);
+    const std::size_t after = toolpath::internal::outlinesCheckedForCrossing();
+    // The first ask comes before the grouping, the second after the first group of 256.
+    EXPECT_EQ(job.checkedAtFirst, before);
+    EXPECT_EQ(job.checkedAtStop - before, 256u);
+    EXPECT_EQ(after, job.checkedAtStop);
+    EXPECT_EQ(job.asks, 2);
 }
 
 // A board's copper clears thousands of regions: the log takes one line for the run, not

@@ -2,6 +2,7 @@
 
 #include "PolylineIntersects.h"
 #include "SegmentGeometry.h"
+#include "internal/OutlineCrossingCount.h"
 #include "internal/SegmentIndex.h"
 
 #include <geometry/Clipper.h>
@@ -10,6 +11,7 @@
 #include <geometry/mesh/ThreadPool.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -20,6 +22,8 @@
 namespace toolpath {
 
 namespace {
+
+std::atomic<std::size_t> g_crossingChecks{0};
 
 constexpr float kOnOutline = cavc::kOffsetEps<float>;
 
@@ -238,21 +242,24 @@ std::vector<std::int32_t> findNestingParents(const std::vector<NestingOutline> &
     // pads): the run's job is asked between groups of them, as its ring offsets ask it.
     constexpr std::size_t kOutlinesPerAsk = 256;
     constexpr std::size_t kPairsPerAsk = 4096;
-    // Each outline is four unions: a board's thousands are checked on the shared workers, in
-    // runs of kOutlinesPerAsk, and then read in order: the first that crosses itself is told
-    // and Stop is asked as often as when they were checked one after another.
+    // Each outline is four unions: a board's thousands are checked on the shared workers,
+    // kOutlinesPerAsk at a time, and each group read in order before the next is begun: the
+    // first that crosses itself is told, and Stop is asked between the groups as often as when
+    // they were checked one after another, whichever threads took them. Checked all at once,
+    // a loaded machine took seconds before the first ask.
     std::vector<char> crosses(n, 0);
-    const std::size_t runs = (n + kOutlinesPerAsk - 1) / kOutlinesPerAsk;
-    geometry::SharedEach(geometry::ThreadPool::lasting(), runs, [&](std::size_t r) {
-        const std::size_t end = std::min(n, (r + 1) * kOutlinesPerAsk);
-        for (std::size_t i = r * kOutlinesPerAsk; i < end; ++i)
-            crosses[i] = outlineCrossesItself(outlines[i].polyline) ? 1 : 0;
-    }).finish([](double) {}, 0.0, 0.0);
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i % kOutlinesPerAsk == kOutlinesPerAsk - 1)
-            Utility::throwIfRingLevelsCancelled();
-        if (crosses[i])
-            throw OutlinesCrossError(i, i);
+    for (std::size_t from = 0; from < n; from += kOutlinesPerAsk) {
+        const std::size_t to = std::min(n, from + kOutlinesPerAsk);
+        geometry::SharedEach(geometry::ThreadPool::lasting(), to - from, [&](std::size_t k) {
+            crosses[from + k] = outlineCrossesItself(outlines[from + k].polyline) ? 1 : 0;
+            g_crossingChecks.fetch_add(1, std::memory_order_relaxed);
+        }).finish([](double) {}, 0.0, 0.0);
+        for (std::size_t i = from; i < to; ++i) {
+            if (i % kOutlinesPerAsk == kOutlinesPerAsk - 1)
+                Utility::throwIfRingLevelsCancelled();
+            if (crosses[i])
+                throw OutlinesCrossError(i, i);
+        }
     }
     // Each outline's segment index, built the first time it is the outer candidate, and its
     // area, the first time it is asked.
@@ -316,5 +323,14 @@ std::vector<std::int32_t> findNestingParents(const std::vector<NestingOutline> &
         }
     return parent;
 }
+
+namespace internal {
+
+std::size_t outlinesCheckedForCrossing()
+{
+    return g_crossingChecks.load(std::memory_order_relaxed);
+}
+
+} // namespace internal
 
 } // namespace toolpath

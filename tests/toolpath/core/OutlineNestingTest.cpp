@@ -1,4 +1,5 @@
 #include <toolpath/core/OutlineNesting.h>
+#include <toolpath/core/internal/OutlineCrossingCount.h>
 
 #include <geometry/RingLevelStop.h>
 #include <platform/Job.h>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <ostream>
 #include <random>
 #include <string>
@@ -310,4 +312,50 @@ TEST(OutlineNesting, TheFirstOutlineCrossingItselfIsToldAmongABoardsThousands)
     EXPECT_EQ(first(), 255u);
     const fenrik::test::HeldWorkers held;
     EXPECT_EQ(first(), 255u);
+}
+
+namespace {
+
+// Says stop from the first ask on, keeping how many outlines had been checked for crossing
+// themselves at that ask.
+class StopAtFirstAsk : public JobContext
+{
+public:
+    bool cancelled() const override
+    {
+        if (asks++ == 0)
+            checkedAtStop = toolpath::internal::outlinesCheckedForCrossing();
+        return true;
+    }
+    void progress(double, const QString &) override {}
+    mutable int asks = 0;
+    mutable std::size_t checkedAtStop = 0;
+};
+
+} // namespace
+
+// Stop asked while a board's outlines are checked for crossing themselves ends the check within
+// a group of them, whichever threads check them: not after the whole board, which on a loaded
+// machine took seconds unasked.
+TEST(OutlineNesting, StopEndsTheSelfCrossingChecksWithinAGroup)
+{
+    const std::vector<NestingOutline> outlines = padBoard();
+    for (const bool workersHeld : {false, true}) {
+        SCOPED_TRACE(workersHeld);
+        std::unique_ptr<fenrik::test::HeldWorkers> held;
+        if (workersHeld)
+            held = std::make_unique<fenrik::test::HeldWorkers>();
+        const std::size_t before = toolpath::internal::outlinesCheckedForCrossing();
+        StopAtFirstAsk job;
+        {
+            const Utility::RingLevelJobScope scope(job);
+            EXPECT_THROW(toolpath::findNestingParents(outlines), JobCancelled);
+        }
+        const std::size_t after = toolpath::internal::outlinesCheckedForCrossing();
+        EXPECT_EQ(job.asks, 1);
+        // The first group of 256 is checked before the first ask, and nothing after it.
+        EXPECT_EQ(job.checkedAtStop - before, 256u);
+        EXPECT_EQ(after, job.checkedAtStop);
+        EXPECT_LT(after - before, outlines.size() / 4);
+    }
 }
