@@ -7,11 +7,11 @@
 #include <cam/ToolpathStore.h>
 
 #include <platform/Job.h>
+#include <toolpath/core/OutlineNesting.h>
 #include <toolpath/fitting/PathGenParams.h>
 #include <toolpath/path/PassRequest.h>
 #include <toolpath/path/PathHelper.h>
 #include <toolpath/ToolpathError.h>
-#include <toolpath/core/internal/OutlineCrossingCount.h>
 
 #include <support/BoostRegions.h>
 #include <support/HeldWorkers.h>
@@ -725,7 +725,7 @@ class StopAfterFirstAsk : public JobContext
 public:
     bool cancelled() const override
     {
-        const std::size_t checked = toolpath::internal::outlinesCheckedForCrossing();
+        const std::size_t checked = toolpath::outlinesCheckedForCrossing();
         if (asks == 0)
             checkedAtFirst = checked;
         else if (asks == 1)
@@ -751,10 +751,10 @@ TEST(Pocket2DJob, StopIsHeardAmongTheSelfCrossingChecksOfABoard)
         for (int j = 0; j < 40; ++j)
             in.shapes.push_back(rectangle("pad" + std::to_string(i * 40 + j), 2.0 + 2.0 * i,
                                           2.0 + 2.0 * j, 2.8 + 2.0 * i, 2.8 + 2.0 * j));
-    const std::size_t before = toolpath::internal::outlinesCheckedForCrossing();
+    const std::size_t before = toolpath::outlinesCheckedForCrossing();
     StopAfterFirstAsk job;
     EXPECT_THROW(cam::generatePocket2D(in, job), JobCancelled);
-    const std::size_t after = toolpath::internal::outlinesCheckedForCrossing();
+    const std::size_t after = toolpath::outlinesCheckedForCrossing();
     // The first ask comes before the grouping, the second after the first group of 256.
     EXPECT_EQ(job.checkedAtFirst, before);
     EXPECT_EQ(job.checkedAtStop - before, 256u);

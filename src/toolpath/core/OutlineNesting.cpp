@@ -2,7 +2,6 @@
 
 #include "PolylineIntersects.h"
 #include "SegmentGeometry.h"
-#include "internal/OutlineCrossingCount.h"
 #include "internal/SegmentIndex.h"
 
 #include <geometry/Clipper.h>
@@ -324,13 +323,9 @@ std::vector<std::int32_t> findNestingParents(const std::vector<NestingOutline> &
     return parent;
 }
 
-namespace internal {
-
 std::size_t outlinesCheckedForCrossing()
 {
     return g_crossingChecks.load(std::memory_order_relaxed);
 }
-
-} // namespace internal
 
 } // namespace toolpath

@@ -76,4 +76,8 @@ bool outlineCrossesItself(const cavc::Path3f &outline);
 // job is asked to stop (Utility::RingLevelJobScope).
 std::vector<std::int32_t> findNestingParents(const std::vector<NestingOutline> &outlines);
 
+// The outlines checked so far for crossing themselves, in this process, on any thread: how much
+// of the check runs between two asks of Stop.
+std::size_t outlinesCheckedForCrossing();
+
 } // namespace toolpath

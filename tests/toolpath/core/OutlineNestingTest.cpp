@@ -1,5 +1,4 @@
 #include <toolpath/core/OutlineNesting.h>
-#include <toolpath/core/internal/OutlineCrossingCount.h>
 
 #include <geometry/RingLevelStop.h>
 #include <platform/Job.h>
@@ -324,7 +323,7 @@ public:
     bool cancelled() const override
     {
         if (asks++ == 0)
-            checkedAtStop = toolpath::internal::outlinesCheckedForCrossing();
+            checkedAtStop = toolpath::outlinesCheckedForCrossing();
         return true;
     }
     void progress(double, const QString &) override {}
@@ -345,13 +344,13 @@ TEST(OutlineNesting, StopEndsTheSelfCrossingChecksWithinAGroup)
         std::unique_ptr<fenrik::test::HeldWorkers> held;
         if (workersHeld)
             held = std::make_unique<fenrik::test::HeldWorkers>();
-        const std::size_t before = toolpath::internal::outlinesCheckedForCrossing();
+        const std::size_t before = toolpath::outlinesCheckedForCrossing();
         StopAtFirstAsk job;
         {
             const Utility::RingLevelJobScope scope(job);
             EXPECT_THROW(toolpath::findNestingParents(outlines), JobCancelled);
         }
-        const std::size_t after = toolpath::internal::outlinesCheckedForCrossing();
+        const std::size_t after = toolpath::outlinesCheckedForCrossing();
         EXPECT_EQ(job.asks, 1);
         // The first group of 256 is checked before the first ask, and nothing after it.
         EXPECT_EQ(job.checkedAtStop - before, 256u);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <diagnostics/workbench/DiagnosticWorkbench.h>
+#include "../DiagnosticWorkbench.h"
 
 #include <simulation/dexel/DexelVoxelResult.h>
 
