@@ -199,22 +199,66 @@ TEST(Pocket2DJob, LevelPassesKeepWhatEveryPartTheAllowanceMakesLeaves)
 
 namespace bgref = fenrik::test::bgref;
 
-// The area the discs of the radius sweep along a layer's cuts at the depth.
+// The area the discs of the radius sweep along a layer's cuts at the depth, each run of cuts
+// one line: Boost buffers a few long lines far faster than their thousands of segments apart.
 bgref::Region sweptAt(const cam::OperationResult &result, std::int32_t layer, double radius,
-                      float depth)
+                      float depth, int pointsPerCircle = 360)
 {
-    bgref::Lines cuts;
-    for (const auto &path : result.passes.at(layer))
+    bgref::Lines runs;
+    for (const auto &path : result.passes.at(layer)) {
+        bool open = false;
         for (std::size_t i = 1; i < path->size(); ++i) {
             const glm::vec3 &a = path->positions[i - 1];
             const glm::vec3 &b = path->positions[i];
-            if (isCutting(path->kinds[i]) && a.z <= depth + 1e-4f && b.z <= depth + 1e-4f &&
-                (a.x != b.x || a.y != b.y))
-                cuts.push_back(bgref::Line{{a.x, a.y}, {b.x, b.y}});
+            if (!isCutting(path->kinds[i]) || a.z > depth + 1e-4f || b.z > depth + 1e-4f) {
+                open = false;
+                continue;
+            }
+            if (a.x == b.x && a.y == b.y)
+                continue;
+            if (!open)
+                runs.push_back(bgref::Line{{a.x, a.y}});
+            runs.back().push_back({b.x, b.y});
+            open = true;
         }
+    }
     bgref::Region swept;
-    bgref::buffer(cuts, swept, radius, 360);
+    bgref::buffer(runs, swept, radius, pointsPerCircle);
     return swept;
+}
+
+// The region less the allowance (target), what a disc of the further tool reaches of it from
+// inside (reach), and the job of the first tool with the further one after it, each request
+// holding the allowance as the window gives it.
+struct FurtherToolJob
+{
+    bgref::Region target;
+    bgref::Region reach;
+    cam::OperationResult result;
+};
+
+FurtherToolJob furtherToolJob(const std::vector<std::vector<glm::dvec2>> &rings,
+                              const bgref::Polygon &region, std::int32_t kind, double allowance,
+                              double big, double small, int pointsPerCircle)
+{
+    FurtherToolJob job;
+    const bgref::Region whole{region};
+    bgref::Region centres;
+    bgref::buffer(whole, job.target, -allowance, pointsPerCircle);
+    bgref::buffer(whole, centres, -(allowance + small), pointsPerCircle);
+    bgref::buffer(centres, job.reach, small, pointsPerCircle);
+    cam::Pocket2DInput in;
+    in.primary = pocketRequest(kind, float(big));
+    in.primary.offset = float(allowance);
+    in.furtherTools = {pocketRequest(kind, float(small))};
+    in.furtherTools.front().offset = float(allowance);
+    for (std::size_t i = 0; i < rings.size(); ++i) {
+        in.shapes.push_back(cam::regionShape(rings[i], glm::mat4(1.0f)));
+        in.shapes.back().id = "shape" + std::to_string(i);
+    }
+    InlineJobContext context;
+    job.result = cam::generatePocket2D(in, context);
+    return job;
 }
 
 // What the first tool leaves is the region (less its allowance) outside the discs it swept;
@@ -315,26 +359,13 @@ TEST(Pocket2DJob, AFurtherToolAfterEitherClearingCutsAllTheRestItsDiscReaches)
         region.inners().emplace_back(inner.begin(), inner.end());
     }
     boost::geometry::correct(region);
-    const bgref::Region whole{region};
-    bgref::Region target, centres, reach;
-    bgref::buffer(whole, target, -allowance, 360);
-    bgref::buffer(whole, centres, -(allowance + small), 360);
-    bgref::buffer(centres, reach, small, 360);
 
     for (const std::int32_t kind : {TwoWay, Offset}) {
         SCOPED_TRACE(kind);
-        cam::Pocket2DInput in;
-        in.primary = pocketRequest(kind, float(big));
-        in.primary.offset = float(allowance);
-        // Every tool's request holds the operation's allowance, as the window gives it.
-        in.furtherTools = {pocketRequest(kind, float(small))};
-        in.furtherTools.front().offset = float(allowance);
-        for (std::size_t i = 0; i < rings.size(); ++i) {
-            in.shapes.push_back(cam::regionShape(rings[i], glm::mat4(1.0f)));
-            in.shapes.back().id = "shape" + std::to_string(i);
-        }
-        InlineJobContext job;
-        const cam::OperationResult result = cam::generatePocket2D(in, job);
+        const FurtherToolJob job = furtherToolJob(rings, region, kind, allowance, big, small, 360);
+        const bgref::Region &target = job.target;
+        const bgref::Region &reach = job.reach;
+        const cam::OperationResult &result = job.result;
         ASSERT_EQ(result.code, kGenerationDone);
         ASSERT_EQ(result.passes.size(), 2u);
 
@@ -510,54 +541,16 @@ TEST(Pocket2DJob, AFurtherToolAfterALineFillCutsTheRestOfEveryColumn)
             region.inners().emplace_back(points.begin(), points.end());
     }
     boost::geometry::correct(region);
-    const bgref::Region whole{region};
-    bgref::Region target, centres, reach;
-    bgref::buffer(whole, target, -allowance, 72);
-    bgref::buffer(whole, centres, -(allowance + small), 72);
-    bgref::buffer(centres, reach, small, 72);
-
-    cam::Pocket2DInput in;
-    in.primary = pocketRequest(TwoWay, float(big));
-    in.primary.offset = float(allowance);
-    in.furtherTools = {pocketRequest(TwoWay, float(small))};
-    in.furtherTools.front().offset = float(allowance);
-    for (std::size_t i = 0; i < rings.size(); ++i) {
-        in.shapes.push_back(cam::regionShape(rings[i], glm::mat4(1.0f)));
-        in.shapes.back().id = "shape" + std::to_string(i);
-    }
-    InlineJobContext job;
-    const cam::OperationResult result = cam::generatePocket2D(in, job);
+    const FurtherToolJob job = furtherToolJob(rings, region, TwoWay, allowance, big, small, 72);
+    const bgref::Region &target = job.target;
+    const bgref::Region &reach = job.reach;
+    const cam::OperationResult &result = job.result;
     ASSERT_EQ(result.code, kGenerationDone);
     ASSERT_EQ(result.passes.size(), 2u);
 
-    // The discs along each run of cuts at the full depth, a run one line: Boost buffers a
-    // few long lines far faster than their thousands of segments apart.
-    const auto swept = [&result](std::int32_t layer, double radius) {
-        bgref::Lines runs;
-        for (const auto &path : result.passes.at(layer)) {
-            bool open = false;
-            for (std::size_t i = 1; i < path->size(); ++i) {
-                const glm::vec3 &a = path->positions[i - 1];
-                const glm::vec3 &b = path->positions[i];
-                if (!isCutting(path->kinds[i]) || a.z > -2.0f + 1e-4f || b.z > -2.0f + 1e-4f) {
-                    open = false;
-                    continue;
-                }
-                if (a.x == b.x && a.y == b.y)
-                    continue;
-                if (!open)
-                    runs.push_back(bgref::Line{{a.x, a.y}});
-                runs.back().push_back({b.x, b.y});
-                open = true;
-            }
-        }
-        bgref::Region out;
-        bgref::buffer(runs, out, radius, 72);
-        return out;
-    };
     bgref::Region rest, reachable, uncut, intoAllowance;
-    const bgref::Region second = swept(1, small);
-    bgref::difference(target, swept(0, big), rest);
+    const bgref::Region second = sweptAt(result, 1, small, -2.0f, 72);
+    bgref::difference(target, sweptAt(result, 0, big, -2.0f, 72), rest);
     bgref::intersection(rest, reach, reachable);
     // Rest between the islands of every column, on either side of the notch.
     ASSERT_GT(boost::geometry::area(reachable), 100.0) << "the fixture leaves rest to the tool";
