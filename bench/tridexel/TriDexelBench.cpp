@@ -25,6 +25,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 namespace {
@@ -69,8 +70,8 @@ void DexelCutting(benchmark::State &state)
         benchmark::Counter(double(cnc.moves.size()), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// The same cut in slices of a set number of dexel cells (millions), as the session's worker cuts between its
-// looks at the commands: what the slicing costs. Counter: slices_per_second.
+// The same cut in slices of a set number of dexel cells (millions), as the session's worker cuts
+// between its looks at the commands: what the slicing costs. Counter: slices_per_second.
 void TriDexelCuttingInSlices(benchmark::State &state)
 {
     const double cell = double(state.range(0)) / 100.0;
@@ -123,6 +124,52 @@ void MeshAfterSmallCut(benchmark::State &state)
     state.counters["triangles"] = double(triangles);
 }
 
+// The program cut on in chunks of 40 moves from its middle, back to the middle when it ends;
+// `settle` makes the mesh kept after the first half and after each return, untimed.
+class ChunkedCut
+{
+public:
+    ChunkedCut(double cell, const std::function<void(TriDexelStock &)> &settle)
+        : m_program(parseTriDexelProgram(program(), options())),
+          m_stock({m_program.stockMin, m_program.stockMax}, cell, m_program.cylinderStock,
+                  options()),
+          m_middle(m_program.moves.size() / 2), m_at(m_middle), m_settle(settle)
+    {
+        cutTriDexelMoves(m_stock, m_program, 0, m_at);
+        m_settle(m_stock);
+    }
+
+    TriDexelStock &stock() { return m_stock; }
+
+    // The next chunk cut; the caller pauses the timing around it.
+    void next()
+    {
+        if (m_at + kChunk > m_program.moves.size()) {
+            resetTriDexelStock(m_stock);
+            cutTriDexelMoves(m_stock, m_program, 0, m_middle);
+            m_at = m_middle;
+            m_settle(m_stock);
+        }
+        cutTriDexelMoves(m_stock, m_program, m_at, m_at + kChunk);
+        m_at += kChunk;
+    }
+
+private:
+    static constexpr std::uint64_t kChunk = 40;
+    static TriDexelLoadOptions options()
+    {
+        TriDexelLoadOptions o;
+        o.reuseMeshBlocks = true;
+        return o;
+    }
+
+    TriDexelProgram m_program;
+    TriDexelStock m_stock;
+    std::uint64_t m_middle;
+    std::uint64_t m_at;
+    std::function<void(TriDexelStock &)> m_settle;
+};
+
 // The preview's publishes: the program cut on in chunks of 40 moves from its middle, each chunk
 // (untimed) followed by the stock's mesh (timed), made again from the kept blocks (reuse 1) or
 // whole, the reference, in the same run (reuse 0). Counters: per publish, the blocks the chunk
@@ -132,27 +179,14 @@ void PublishAfterEachChunk(benchmark::State &state)
     const bool reuse = state.range(0) != 0;
     const double cell = double(state.range(1)) / 100.0;
     omp_set_num_threads(int(state.range(2)));
-    constexpr std::uint64_t kChunk = 40;
-    TriDexelLoadOptions options;
-    options.reuseMeshBlocks = true;
-    const TriDexelProgram p = parseTriDexelProgram(program(), options);
-    TriDexelStock stock({p.stockMin, p.stockMax}, cell, p.cylinderStock, options);
     TriDexelMeshCache cache;
-    const std::uint64_t middle = p.moves.size() / 2;
-    std::uint64_t at = middle;
-    cutTriDexelMoves(stock, p, 0, at);
-    buildTriDexelDualContourMeshReusing(stock, cache);
+    ChunkedCut cut(cell,
+                   [&cache](TriDexelStock &s) { buildTriDexelDualContourMeshReusing(s, cache); });
+    TriDexelStock &stock = cut.stock();
     std::size_t triangles = 0, dirty = 0, publishes = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        if (at + kChunk > p.moves.size()) {
-            resetTriDexelStock(stock);
-            cutTriDexelMoves(stock, p, 0, middle);
-            at = middle;
-            buildTriDexelDualContourMeshReusing(stock, cache);
-        }
-        cutTriDexelMoves(stock, p, at, at + kChunk);
-        at += kChunk;
+        cut.next();
         dirty += std::size_t(std::count(stock.dirtyBlocks.begin(), stock.dirtyBlocks.end(), 1));
         ++publishes;
         state.ResumeTiming();
@@ -177,29 +211,16 @@ void PublishDrawnAfterEachChunk(benchmark::State &state)
     const std::size_t budget = std::size_t(state.range(0)) * 1000;
     const double cell = double(state.range(1)) / 100.0;
     omp_set_num_threads(int(state.range(2)));
-    constexpr std::uint64_t kChunk = 40;
-    TriDexelLoadOptions options;
-    options.reuseMeshBlocks = true;
-    const TriDexelProgram p = parseTriDexelProgram(program(), options);
-    TriDexelStock stock({p.stockMin, p.stockMax}, cell, p.cylinderStock, options);
     TriDexelMeshCache cache;
-    const std::uint64_t middle = p.moves.size() / 2;
-    std::uint64_t at = middle;
-    cutTriDexelMoves(stock, p, 0, at);
-    buildTriDexelDrawnStockReusing(stock, cache, budget);
+    ChunkedCut cut(cell, [&cache, budget](TriDexelStock &s) {
+        buildTriDexelDrawnStockReusing(s, cache, budget);
+    });
     std::size_t floats = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        if (at + kChunk > p.moves.size()) {
-            resetTriDexelStock(stock);
-            cutTriDexelMoves(stock, p, 0, middle);
-            at = middle;
-            buildTriDexelDrawnStockReusing(stock, cache, budget);
-        }
-        cutTriDexelMoves(stock, p, at, at + kChunk);
-        at += kChunk;
+        cut.next();
         state.ResumeTiming();
-        const TriDexelDrawnStock drawn = buildTriDexelDrawnStockReusing(stock, cache, budget);
+        const TriDexelDrawnStock drawn = buildTriDexelDrawnStockReusing(cut.stock(), cache, budget);
         floats = 0;
         for (const auto &piece : drawn.pieces)
             floats += piece ? piece->size() : 0;
@@ -241,14 +262,8 @@ void cellsAndThreads(benchmark::internal::Benchmark *b)
 
 } // namespace
 
-BENCHMARK(TriDexelCutting)
-    ->Apply(cellsAndThreads)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(DexelCutting)
-    ->Apply(cellsAndThreads)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(TriDexelCutting)->Apply(cellsAndThreads)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(DexelCutting)->Apply(cellsAndThreads)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(InProgramDexelSimulator)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(TriDexelCutting)
     ->ArgNames({"cell", "threads"})
