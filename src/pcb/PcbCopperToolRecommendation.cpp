@@ -92,12 +92,17 @@ bool readPcbCopperDepth(const QJsonObject &parameters, double stockThickness, do
 double pcbCuttingWidthAtDepth(const Tool &tool, double depth)
 {
     constexpr double inf = std::numeric_limits<double>::infinity();
+    const bool angleGiven =
+        std::isfinite(tool.getAngle()) && tool.getAngle() > 0.0 && tool.getAngle() < 180.0;
+    const bool halfGiven = std::isfinite(tool.getHalfAngle()) && tool.getHalfAngle() > 0.0 &&
+                           tool.getHalfAngle() < 90.0;
+    // An engraving bit is cut by its half angle (the one its dialog shows): sized by the same
+    // cone, whatever angle it was stored with.
     double angle = 0.0;
-    if (std::isfinite(tool.getAngle()) && tool.getAngle() > 0.0 && tool.getAngle() < 180.0)
-        angle = tool.getAngle();
-    else if (std::isfinite(tool.getHalfAngle()) && tool.getHalfAngle() > 0.0 &&
-             tool.getHalfAngle() < 90.0)
+    if (halfGiven && (tool.getToolType() == PcbToolType::Engraving || !angleGiven))
         angle = 2.0 * tool.getHalfAngle();
+    else if (angleGiven)
+        angle = tool.getAngle();
     const double tip = tool.getTipDiameter();
     if (!std::isfinite(tip) || tip <= 0.0 || !std::isfinite(depth) || depth <= 0.0 || angle <= 0.0)
         return inf;

@@ -71,6 +71,15 @@ TEST(PcbCopperToolRecommendation, CutWidthAtDepth)
     EXPECT_NEAR(pcbCuttingWidthAtDepth(half, 0.05), 0.1268, 1e-4);
     EXPECT_TRUE(std::isinf(pcbCuttingWidthAtDepth(engraving("n", 0.2, 0), 0.05)));
     EXPECT_TRUE(std::isinf(pcbCuttingWidthAtDepth(engraving("a", 0.1, 30), 0.0)));
+    // An engraving bit whose stored angle is not twice its half angle is sized by the half
+    // angle its toolpath cuts with; a V-bit by its angle.
+    Tool stale = engraving("s", 0.1, 20);
+    stale.setHalfAngle(30);
+    EXPECT_NEAR(pcbCuttingWidthAtDepth(stale, 0.05), 0.1 + 0.1 * std::tan(30 * M_PI / 180),
+                1e-12);
+    stale.setToolType(PcbToolType::VBit);
+    EXPECT_NEAR(pcbCuttingWidthAtDepth(stale, 0.05), 0.1 + 0.1 * std::tan(10 * M_PI / 180),
+                1e-12);
 }
 
 TEST(PcbCopperToolRecommendation, DepthIsReadOnceAndBounded)
