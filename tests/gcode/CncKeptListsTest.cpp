@@ -4,6 +4,8 @@
 // (its moves counted first) gives what one read from a stream that cannot seek gives, turning
 // or not, and also where the text changes between the count and the read.
 
+#include "TurnStarts.h"
+
 #include <gcode/reader/CNC.h>
 #include <gcode/reader/internal/CncPieces.h>
 #include <gcode/text/GcodeError.h>
@@ -55,7 +57,7 @@ TEST_P(KeptLists, HoldNoRoomPastTheirSize)
     EXPECT_EQ(cnc.arcAngles.empty(), !c.arcAngles);
     EXPECT_EQ(cnc.arcSplits.size(), cnc.arcs.size());
     expectNoRoom(cnc.turns, "turns");
-    expectNoRoom(cnc.turnStarts(), "turn starts");
+    expectNoRoom(gcodetest::turnStarts(cnc), "turn starts");
     expectNoRoom(cnc.arcs, "arcs");
     expectNoRoom(cnc.arcSplits, "arc splits");
     expectNoRoom(cnc.arcAngles, "arc angles");
@@ -369,8 +371,8 @@ void expectSameKept(const CNC &counted, const CNC &plain)
         EXPECT_TRUE(sameBytes(counted.readPoints[i].position, plain.readPoints[i].position)) << i;
         EXPECT_TRUE(sameBytes(counted.readPoints[i].a, plain.readPoints[i].a)) << i;
     }
-    const std::vector<gcode::CncTurnStart> a = counted.turnStarts();
-    const std::vector<gcode::CncTurnStart> b = plain.turnStarts();
+    const std::vector<gcodetest::TurnStart> a = gcodetest::turnStarts(counted);
+    const std::vector<gcodetest::TurnStart> b = gcodetest::turnStarts(plain);
     ASSERT_EQ(a.size(), b.size());
     for (std::size_t i = 0; i < b.size(); ++i)
         EXPECT_EQ(a[i].move, b[i].move) << i;
@@ -477,7 +479,7 @@ TEST_P(CountedTurningRead, GivesWhatAReadWithoutCountGives)
         ASSERT_GT(plain.turns.size(), 10u);
         ASSERT_GT(plain.arcSplits.size(), 10u);
         EXPECT_FALSE(plain.arcAngles.empty());
-        EXPECT_LT(plain.turnStarts().size(), plain.turns.size());
+        EXPECT_LT(gcodetest::turnStarts(plain).size(), plain.turns.size());
     }
     expectSameRead(counted, plain);
     expectSameKept(counted, plain);

@@ -1,6 +1,8 @@
 // The viewer's read keeps arcs whole and makes their pieces again where the moves are walked:
 // the pieces, and all the viewer makes of them, against a read that holds every piece.
 
+#include "TurnStarts.h"
+
 #include <gcode/text/GcodeError.h>
 #include <gcode/reader/CNC.h>
 #include <gcode/reader/internal/CncPieces.h>
@@ -341,8 +343,8 @@ TEST(WholeArcs, RotaryReadIsTheSameHoweverItsMovesWait)
     ASSERT_EQ(one.cnc.arcSplits.size(), other.cnc.arcSplits.size());
     for (std::size_t i = 0; i < one.cnc.arcSplits.size(); ++i)
         EXPECT_TRUE(sameBits(one.cnc.arcSplits[i], other.cnc.arcSplits[i])) << "split " << i;
-    const std::vector<gcode::CncTurnStart> oneStarts = one.cnc.turnStarts();
-    const std::vector<gcode::CncTurnStart> otherStarts = other.cnc.turnStarts();
+    const std::vector<gcodetest::TurnStart> oneStarts = gcodetest::turnStarts(one.cnc);
+    const std::vector<gcodetest::TurnStart> otherStarts = gcodetest::turnStarts(other.cnc);
     ASSERT_EQ(oneStarts.size(), otherStarts.size());
     for (std::size_t i = 0; i < oneStarts.size(); ++i)
         EXPECT_TRUE(sameBits(oneStarts[i], otherStarts[i])) << "start " << i;
@@ -354,7 +356,7 @@ TEST(WholeArcs, RotaryReadIsTheSameHoweverItsMovesWait)
         EXPECT_EQ(read->cnc.moves.capacity(), read->cnc.moves.size());
         EXPECT_EQ(read->cnc.arcs.capacity(), read->cnc.arcs.size());
         EXPECT_EQ(read->cnc.turns.capacity(), read->cnc.turns.size());
-        const std::vector<gcode::CncTurnStart> starts = read->cnc.turnStarts();
+        const std::vector<gcodetest::TurnStart> starts = gcodetest::turnStarts(read->cnc);
         EXPECT_EQ(starts.capacity(), starts.size());
     }
     expectSamePieces(shared);
@@ -432,7 +434,7 @@ TEST(WholeArcs, TurnsStartWhereTheTurnBeforeThemEnds)
         ASSERT_TRUE(whole.cnc.rotary);
         ASSERT_FALSE(whole.cnc.turns.empty());
         const std::vector<gcode::CncTurn> &turns = whole.cnc.turns;
-        const std::vector<gcode::CncTurnStart> starts = whole.cnc.turnStarts();
+        const std::vector<gcodetest::TurnStart> starts = gcodetest::turnStarts(whole.cnc);
         // Each turn has one start: chained, or one of the starts, which name turns in order.
         std::size_t unchained = 0;
         for (std::size_t i = 0; i < turns.size(); ++i) {
@@ -482,9 +484,9 @@ TEST(WholeArcs, TurnStartsAreTheTurnsNotChained)
             turn.pieces = 3;
             cnc.turns.push_back(turn);
         }
-        const std::vector<gcode::CncTurnStart> starts = cnc.turnStarts();
+        const std::vector<gcodetest::TurnStart> starts = gcodetest::turnStarts(cnc);
         std::vector<std::uint32_t> moves;
-        for (const gcode::CncTurnStart &start : starts)
+        for (const gcodetest::TurnStart &start : starts)
             moves.push_back(start.move);
         EXPECT_EQ(moves, c.starts);
         EXPECT_EQ(starts.capacity(), starts.size());

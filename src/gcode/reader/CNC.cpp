@@ -290,20 +290,4 @@ std::vector<std::string> CNC::notes() const
     return texts;
 }
 
-std::vector<CncTurnStart> CNC::turnStarts() const
-{
-    const auto unchained = [this](std::size_t k) {
-        return k == 0 || turns[k - 1].move + 1 != turns[k].move;
-    };
-    std::size_t count = 0;
-    for (std::size_t k = 0; k < turns.size(); ++k)
-        count += unchained(k);
-    std::vector<CncTurnStart> starts;
-    starts.reserve(count);
-    for (std::size_t k = 0; k < turns.size(); ++k)
-        if (unchained(k))
-            starts.push_back(CncTurnStart{turns[k].move});
-    return starts;
-}
-
 } // namespace gcode

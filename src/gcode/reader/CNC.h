@@ -177,15 +177,6 @@ struct CncTurn
 };
 static_assert(sizeof(CncTurn) <= 8, "a turning program may keep many pairs whole");
 
-// A turn kept whole that is not chained to the one before it. A turn on the move right after
-// the move of the turn before it starts where that one ends: the split read both at that
-// move's point (CncPieces::readPoint).
-struct CncTurnStart
-{
-    // The turn's move (CncTurn::move).
-    std::uint32_t move = 0;
-};
-
 // Where a pair or arc kept whole starts or ends on move `move`: the point (turned, not placed)
 // and A angle the rotary split read there. Only where the move, its placement taken off, does
 // not give them back bit for bit (CNC::readPoints).
@@ -417,10 +408,6 @@ struct CNC
     {
         return placement.unapply(move.position);
     }
-
-    // The turns not chained to the one before them, ascending by move: made from where the
-    // turns lie, so that no list or flag beside them holds it.
-    std::vector<CncTurnStart> turnStarts() const;
 
     // The angles of move `i` (< moves.size()).
     std::array<float, 3> anglesAt(std::size_t i) const { return angles.of(i); }

@@ -484,13 +484,9 @@ void PlacementCutter::cut(const Tool &tool, float x, float y, float z)
         if (tool.lowerFloor(m_volume, m_floor, x, y, z, m_rowBegin, m_rowEnd, m_pending,
                             &m_spans))
             return;
-        // Cuts of other kinds do not commute with the floors: those come first.
+        // Cuts of other kinds do not commute with the floors: those come first. A turned stock
+        // (the one without tiles) keeps no column as its top alone.
         flush();
-        const auto [r0, r1] = tool.rowsReached(y);
-        const auto [c0, c1] = tool.columnsReached(x);
-        ColumnRect reach;
-        reach.cover(c0, c1, std::max(r0, m_rowBegin), std::min(r1, m_rowEnd));
-        FloorTiles::expandTops(m_volume, m_floor, reach);
     } else {
         ColumnRect touched;
         if (tool.lowerFloor(m_volume, m_floor, x, y, z, m_rowBegin, m_rowEnd, touched,
