@@ -73,8 +73,8 @@ void attachLevel(RingChainState &state, const RingLinkBoundary &boundary, ChainB
 {
     fileLevel(*state.clipperHelper,
               {std::move(outers), PathRelation::SecondInside, state.outerChains, boxes.outer},
-              {std::move(holes), PathRelation::FirstInside, state.holeChains, boxes.hole},
-              boundary, state.startPoint, true);
+              {std::move(holes), PathRelation::FirstInside, state.holeChains, boxes.hole}, boundary,
+              state.startPoint, true);
 }
 
 std::size_t pointCount(const Clip::PathsD &rings)
@@ -160,9 +160,57 @@ void finishFirstLevel(RingChainState &state, RingLinkBoundary &boundary, Clip::P
     });
 }
 
+// A level's rings with their boxes, its holes sorted by their left side: which holes lie in
+// which outer ring.
+struct LevelRegions
+{
+    explicit LevelRegions(const Clip::PathsD &P) : rings(P)
+    {
+        boxes.reserve(P.size());
+        for (std::size_t i = 0; i < P.size(); ++i) {
+            boxes.push_back(P[i].empty() ? RingBox{} : ringBox(P[i]));
+            if (!P[i].empty() && Clip::Area(P[i]) < 0)
+                holes.push_back(i);
+        }
+        std::sort(holes.begin(), holes.end(),
+                  [this](std::size_t a, std::size_t b) { return boxes[a].minX < boxes[b].minX; });
+    }
 
-// The rings of P's regions that hold no ring of K: regions the level's step went past.
-std::vector<std::size_t> regionsLeft(const Clip::PathsD &P, const Clip::PathsD &K)
+    // The holes inside outer ring i, the holes of its islands among them.
+    std::vector<std::size_t> holesOf(std::size_t i) const
+    {
+        const RingBox &box = boxes[i];
+        std::vector<std::size_t> out;
+        auto it = std::lower_bound(holes.begin(), holes.end(), box.minX,
+                                   [this](std::size_t h, double x) { return boxes[h].minX < x; });
+        for (; it != holes.end() && boxes[*it].minX <= box.maxX; ++it) {
+            const RingBox &h = boxes[*it];
+            if (h.maxX <= box.maxX && h.minY >= box.minY && h.maxY <= box.maxY &&
+                Clip::PointInPolygon(rings[*it].front(), rings[i]) ==
+                    Clip::PointInPolygonResult::IsInside)
+                out.push_back(*it);
+        }
+        return out;
+    }
+
+    // Whether p lies inside ring r (on it counts).
+    bool within(const Clip::PointD &p, std::size_t r) const
+    {
+        const RingBox &box = boxes[r];
+        return p.x >= box.minX && p.x <= box.maxX && p.y >= box.minY && p.y <= box.maxY &&
+               Clip::PointInPolygon(p, rings[r]) != Clip::PointInPolygonResult::IsOutside;
+    }
+
+    const Clip::PathsD &rings;
+    std::vector<RingBox> boxes;
+    std::vector<std::size_t> holes;
+};
+
+// The outer rings of the level's regions that hold no ring of K, each with its holes: regions
+// the level's step went past. A ring of K in an island inside a region's hole is the island's,
+// not the region's.
+std::vector<std::pair<std::size_t, std::vector<std::size_t>>> regionsLeft(const LevelRegions &level,
+                                                                          const Clip::PathsD &K)
 {
     std::vector<Clip::PointD> starts;
     starts.reserve(K.size());
@@ -171,19 +219,26 @@ std::vector<std::size_t> regionsLeft(const Clip::PathsD &P, const Clip::PathsD &
             starts.push_back(ring.front());
     std::sort(starts.begin(), starts.end(),
               [](const Clip::PointD &a, const Clip::PointD &b) { return a.x < b.x; });
-    std::vector<std::size_t> left;
+    std::vector<std::pair<std::size_t, std::vector<std::size_t>>> left;
+    const Clip::PathsD &P = level.rings;
     for (std::size_t i = 0; i < P.size(); ++i) {
         if (P[i].empty() || !(Clip::Area(P[i]) > 0))
             continue;
-        const RingBox box = ringBox(P[i]);
+        const RingBox &box = level.boxes[i];
         auto it = std::lower_bound(starts.begin(), starts.end(), box.minX,
                                    [](const Clip::PointD &p, double x) { return p.x < x; });
+        std::optional<std::vector<std::size_t>> holes;
         bool holds = false;
-        for (; it != starts.end() && it->x <= box.maxX && !holds; ++it)
-            holds = it->y >= box.minY && it->y <= box.maxY &&
-                    Clip::PointInPolygon(*it, P[i]) != Clip::PointInPolygonResult::IsOutside;
+        for (; it != starts.end() && it->x <= box.maxX && !holds; ++it) {
+            if (!level.within(*it, i))
+                continue;
+            if (!holes)
+                holes = level.holesOf(i);
+            holds = std::none_of(holes->begin(), holes->end(),
+                                 [&](std::size_t h) { return level.within(*it, h); });
+        }
         if (!holds)
-            left.push_back(i);
+            left.emplace_back(i, holes ? std::move(*holes) : level.holesOf(i));
     }
     return left;
 }
@@ -210,24 +265,19 @@ void ringLeftMiddles(RingChainState &state, const RingLinkBoundary &boundary, Ch
     // A step past twice the reach leaves more than one ring can reach; the ring at the reach
     // closes most of it.
     const double inside = std::min(deepest - reach, reach);
+    const LevelRegions level(P);
     Clip::PathsD outers, holes;
-    for (const std::size_t i : regionsLeft(P, K)) {
+    for (const auto &[i, within] : regionsLeft(level, K)) {
         // The region: its outer ring and the holes inside it.
         Clip::PathsD region{P[i]};
-        const RingBox box = ringBox(P[i]);
-        for (const Clip::PathD &hole : P) {
-            if (hole.empty() || !(Clip::Area(hole) < 0))
-                continue;
-            const RingBox h = ringBox(hole);
-            if (h.minX >= box.minX && h.maxX <= box.maxX && h.minY >= box.minY &&
-                h.maxY <= box.maxY &&
-                Clip::PointInPolygon(hole.front(), P[i]) == Clip::PointInPolygonResult::IsInside)
-                region.push_back(hole);
-        }
-        if (offset(region, -reach).empty())
+        for (const std::size_t h : within)
+            region.push_back(P[h]);
+        Clip::PathsD reached = offset(region, -reach);
+        if (reached.empty())
             continue;
         Clip::PathsD kept;
-        classifyRings(offset(region, -inside), kept, outers, holes);
+        classifyRings(inside == reach ? std::move(reached) : offset(region, -inside), kept, outers,
+                      holes);
     }
     if (outers.empty() && holes.empty())
         return;
@@ -709,18 +759,17 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
                                            Clip::EndType::Polygon, 2.0, precision);
     };
     // dropped, when given, stops the offset and its growth once set (see AheadOffset).
-    const auto levelOffset = [precision, grownArea](Clip::PathsD from, double delta, double back,
-                                                    bool grows, bool aside,
-                                                    std::shared_ptr<std::atomic<bool>> dropped =
-                                                        nullptr) {
+    const auto levelOffset = [precision, grownArea](
+                                 Clip::PathsD from, double delta, double back, bool grows,
+                                 bool aside, std::shared_ptr<std::atomic<bool>> dropped = nullptr) {
         return Offset([precision, grownArea, from = std::move(from), delta, back, grows, aside,
                        dropped] {
             std::optional<RingLevelDropScope> drop;
             if (dropped)
                 drop.emplace(*dropped);
             Stage o;
-            o.rings = std::make_shared<const Clip::PathsD>(
-                offsetLevelByColumns(from, delta, precision));
+            o.rings =
+                std::make_shared<const Clip::PathsD>(offsetLevelByColumns(from, delta, precision));
             if (grows && aside)
                 o.grownAside = AsideTask<double>([grownArea, rings = o.rings, back, dropped] {
                     std::optional<RingLevelDropScope> drop;
@@ -908,8 +957,7 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
             // Only the area of the ring grown back is asked; the smaller step is offset only
             // when it is taken.
             throwIfRingLevelsCancelled();
-            const double grown =
-                first.grownAside.valid() ? first.grownAside.take() : first.grown;
+            const double grown = first.grownAside.valid() ? first.grownAside.take() : first.grown;
             lastFailed = std::fabs(grown - Clip::Area(P)) >= F * F * kRingPi * 4;
             if (*lastFailed) {
                 L = offsetAfterStep(P, F * kFactor04);
@@ -947,8 +995,7 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
             nextDistance = D;
             next = ahead.valid() && aheadFrom == K
                        ? ahead.take()
-                       : levelOffset(K, D, -D, F != 0.0,
-                                     pointCount(K) >= state.levelAheadPoints);
+                       : levelOffset(K, D, -D, F != 0.0, pointCount(K) >= state.levelAheadPoints);
             for (std::size_t i = 0; i < taken.size(); ++i)
                 if (taken[i] != D && std::find(taken.begin(), taken.begin() + std::ptrdiff_t(i),
                                                taken[i]) == taken.begin() + std::ptrdiff_t(i))
