@@ -179,14 +179,10 @@ Polylines outlineSetRing(const Utility::ClipperHelper &builder, const Polylines 
     return builder.offsetOutlineSet(paths, settings.firstOffset);
 }
 
-// A lone contour: closed through closedRings (the groups' or chains' builder, given the
-// points), open as an open path (no second radius).
-template <typename ClosedContourRings>
-RingMap ringsOfOneContour(Utility::ClipperHelper &builder, ClosedContourRings closedRings,
-                          const polygon &contour, const RingOffsetSettings &s)
+// A lone open contour: its rings as an open path's (no second radius).
+RingMap openContourRings(Utility::ClipperHelper &builder, const polygon &contour,
+                         const RingOffsetSettings &s)
 {
-    if (contour.closed)
-        return closedRings(contour.points);
     return builder.polylineRingMap(contour.points, s.ringCount, s.ringSpacing, s.firstOffset);
 }
 
@@ -272,15 +268,13 @@ void collectOffsetRings(const std::vector<polygon> &contours, const RingOffsetSe
     bool close = true;
     if (prepared.size() == 1) {
         close = prepared.front().closed;
-        const RingOffsetSettings &s = settings;
-        rings = ringsOfOneContour(
-            builder,
-            [&](const Polyline &points) {
-                return builder.contourRingGroups(Polylines{points}, {1}, s.ringCount,
-                                                 s.ringSpacing, s.firstOffset, s.secondRadius,
-                                                 s.reach);
-            },
-            prepared.front(), settings);
+        const polygon &one = prepared.front();
+        // The lone contour's rings told the tool's reach, as a set's are.
+        rings = one.closed
+                    ? builder.contourRingGroups(Polylines{one.points}, {1}, settings.ringCount,
+                                                settings.ringSpacing, settings.firstOffset,
+                                                settings.secondRadius, settings.reach)
+                    : openContourRings(builder, one, settings);
     } else if (Polylines set; isOutlineSet(prepared, settings, set)) {
         // As the ring groups hand them out: outer boundaries, then holes.
         for (Polyline &ring : outlineSetRing(builder, set, settings))
@@ -289,9 +283,9 @@ void collectOffsetRings(const std::vector<polygon> &contours, const RingOffsetSe
         Polylines working;
         std::vector<int> roles;
         flagByNesting("collectOffsetRings", prepared, working, roles);
-        rings = builder.contourRingGroups(working, roles, settings.ringCount, settings.ringSpacing,
-                                          settings.firstOffset, settings.secondRadius,
-                                          settings.reach);
+        rings =
+            builder.contourRingGroups(working, roles, settings.ringCount, settings.ringSpacing,
+                                      settings.firstOffset, settings.secondRadius, settings.reach);
     }
     const Polylines kept = builder.polylines();
     auxiliary.insert(auxiliary.end(), kept.begin(), kept.end());
@@ -348,14 +342,11 @@ void edgeFlagRings(Utility::ClipperHelper &builder, const std::vector<polygon> &
                                           settings.firstOffset, settings.secondRadius);
         }
     } else if (contours.size() == 1) {
-        const RingOffsetSettings &s = settings;
-        rings = ringsOfOneContour(
-            builder,
-            [&](const Polyline &points) {
-                return builder.contourRingChains(points, s.ringCount, s.ringSpacing, s.firstOffset,
-                                                 s.secondRadius);
-            },
-            snappedClosed(contours.front()), settings);
+        const polygon one = snappedClosed(contours.front());
+        rings = one.closed ? builder.contourRingChains(one.points, settings.ringCount,
+                                                       settings.ringSpacing, settings.firstOffset,
+                                                       settings.secondRadius)
+                           : openContourRings(builder, one, settings);
     }
     // The innermost list is replaced even when there are no rings.
     if (rings.empty() && !innermost)
