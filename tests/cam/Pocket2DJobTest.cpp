@@ -237,11 +237,22 @@ struct FurtherToolJob
     cam::OperationResult result;
 };
 
-FurtherToolJob furtherToolJob(const std::vector<std::vector<glm::dvec2>> &rings,
-                              const bgref::Polygon &region, std::int32_t kind, double allowance,
-                              double big, double small, int pointsPerCircle)
+FurtherToolJob furtherToolJob(const std::vector<std::vector<glm::dvec2>> &rings, std::int32_t kind,
+                              double allowance, double big, double small, int pointsPerCircle)
 {
     FurtherToolJob job;
+    // The first ring bounds the region, the others are its islands.
+    bgref::Polygon region;
+    for (std::size_t r = 0; r < rings.size(); ++r) {
+        std::vector<bgref::Point> points;
+        for (const glm::dvec2 &p : rings[r])
+            points.emplace_back(p.x, p.y);
+        if (r == 0)
+            region.outer().assign(points.begin(), points.end());
+        else
+            region.inners().emplace_back(points.begin(), points.end());
+    }
+    boost::geometry::correct(region);
     const bgref::Region whole{region};
     bgref::Region centres;
     bgref::buffer(whole, job.target, -allowance, pointsPerCircle);
@@ -345,24 +356,10 @@ TEST(Pocket2DJob, AFurtherToolAfterEitherClearingCutsAllTheRestItsDiscReaches)
     // A gap of 3 beside the narrow island, under the first tool's 4; one of 0.3 under the low.
     const std::vector<std::vector<glm::dvec2>> rings = {
         ring(box(0, 0, 42, 24)), ring(box(3.2, 6, 12, 18)), ring(round), ring(box(18, 0.5, 22, 3))};
-    bgref::Polygon region;
-    const auto toBoost = [](const std::vector<glm::dvec2> &points) {
-        std::vector<bgref::Point> out;
-        for (const glm::dvec2 &p : points)
-            out.emplace_back(p.x, p.y);
-        return out;
-    };
-    const std::vector<bgref::Point> outer = toBoost(rings[0]);
-    region.outer().assign(outer.begin(), outer.end());
-    for (std::size_t i = 1; i < rings.size(); ++i) {
-        const std::vector<bgref::Point> inner = toBoost(rings[i]);
-        region.inners().emplace_back(inner.begin(), inner.end());
-    }
-    boost::geometry::correct(region);
 
     for (const std::int32_t kind : {TwoWay, Offset}) {
         SCOPED_TRACE(kind);
-        const FurtherToolJob job = furtherToolJob(rings, region, kind, allowance, big, small, 360);
+        const FurtherToolJob job = furtherToolJob(rings, kind, allowance, big, small, 360);
         const bgref::Region &target = job.target;
         const bgref::Region &reach = job.reach;
         const cam::OperationResult &result = job.result;
@@ -409,7 +406,7 @@ TEST(Pocket2DJob, ClearsTheMiddleTheLastRingLeavesBeyondTheToolsReach)
 {
     const double pi = 3.14159265358979;
     const auto arc = [](std::vector<glm::dvec2> &ring, glm::dvec2 c, double r, double from,
-                          double to) {
+                        double to) {
         const int n = 720;
         for (int k = 0; k <= n; ++k) {
             const double a = from + (to - from) * k / n;
@@ -505,15 +502,8 @@ TEST(Pocket2DJob, AFurtherToolAfterALineFillCutsTheRestOfEveryColumn)
                                   std::sin(turn) * p.x + std::cos(turn) * p.y);
     };
     // The notch from the top parts the plate's upper half in two.
-    std::vector<std::vector<glm::dvec2>> rings = {{{0, 0},
-                                                   {150, 0},
-                                                   {150, 64},
-                                                   {81, 64},
-                                                   {81, 35},
-                                                   {71, 35},
-                                                   {71, 64},
-                                                   {0, 64},
-                                                   {0, 0}}};
+    std::vector<std::vector<glm::dvec2>> rings = {
+        {{0, 0}, {150, 0}, {150, 64}, {81, 64}, {81, 35}, {71, 35}, {71, 64}, {0, 64}, {0, 0}}};
     // Islands 5 apart across x (the first tool's lane) and 3 apart along y (the further
     // tool's alone), each a round of 128 points.
     for (int i = 0; i < 17; ++i)
@@ -528,20 +518,10 @@ TEST(Pocket2DJob, AFurtherToolAfterALineFillCutsTheRestOfEveryColumn)
             }
             rings.push_back(round);
         }
-    bgref::Polygon region;
-    for (std::size_t r = 0; r < rings.size(); ++r) {
-        for (glm::dvec2 &p : rings[r])
+    for (std::vector<glm::dvec2> &ring : rings)
+        for (glm::dvec2 &p : ring)
             p = place(p);
-        std::vector<bgref::Point> points;
-        for (const glm::dvec2 &p : rings[r])
-            points.emplace_back(p.x, p.y);
-        if (r == 0)
-            region.outer().assign(points.begin(), points.end());
-        else
-            region.inners().emplace_back(points.begin(), points.end());
-    }
-    boost::geometry::correct(region);
-    const FurtherToolJob job = furtherToolJob(rings, region, TwoWay, allowance, big, small, 72);
+    const FurtherToolJob job = furtherToolJob(rings, TwoWay, allowance, big, small, 72);
     const bgref::Region &target = job.target;
     const bgref::Region &reach = job.reach;
     const cam::OperationResult &result = job.result;
@@ -556,8 +536,8 @@ TEST(Pocket2DJob, AFurtherToolAfterALineFillCutsTheRestOfEveryColumn)
     ASSERT_GT(boost::geometry::area(reachable), 100.0) << "the fixture leaves rest to the tool";
     bgref::difference(reachable, second, uncut);
     EXPECT_LT(bgref::widestPiece(uncut), 5e-3)
-        << boost::geometry::area(uncut) << " mm2 of rest left uncut:"
-        << bgref::piecesWhere(uncut, 1e-3);
+        << boost::geometry::area(uncut)
+        << " mm2 of rest left uncut:" << bgref::piecesWhere(uncut, 1e-3);
     bgref::difference(second, target, intoAllowance);
     EXPECT_LT(bgref::widestPiece(intoAllowance), 5e-3)
         << boost::geometry::area(intoAllowance) << " mm2 of the allowance cut";
