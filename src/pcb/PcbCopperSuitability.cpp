@@ -445,11 +445,9 @@ std::uint64_t &answersForgotten()
 
 void pcbForgetCopperSuitability()
 {
-    {
-        const std::lock_guard<std::mutex> lock(answersMutex());
-        answers().clear();
-        ++answersForgotten();
-    }
+    const std::lock_guard<std::mutex> lock(answersMutex());
+    answers().clear();
+    ++answersForgotten();
 }
 
 std::size_t pcbRememberedCopperSuitability()

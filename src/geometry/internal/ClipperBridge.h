@@ -80,7 +80,7 @@ double joinReach(JoinType joinType, double miterLimit);
 // takes out the vertices the column lines put on the straight runs of the joined rings.
 ClipperLib::Paths inflateByColumns(const ClipperLib::Paths &paths, double delta, JoinType joinType,
                                    EndType endType, double miterLimit, double arcTolerance,
-                                   const char *operation, bool seamless = false);
+                                   const char *operation, bool seamless);
 // The signed area (in scaled units squared) of inflate's result, summed over columns
 // without joining them: nothing is joined along their lines, so they are narrower than the
 // offset's and cut smaller sets too.
