@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kColumns = 240;
 constexpr int kRows = 80;
-constexpr float kNoPart = 100000.0f;
+using rotarywideningoracle::kNoPart;
 
 struct Tool
 {
@@ -34,12 +34,8 @@ const Tool kTools[] = {
 
 void setUp(fbvh::FBVH &g, const Tool &tool)
 {
-    g.cellSize = 0.5f;
-    g.rotaryDiameter = 20.0;
-    g.rows = kRows;
-    g.rotarySize.x = float(kRows) * g.cellSize;
-    g.buildKnifeMap(tool.width, tool.width, tool.angle, 0.0f, tool.profile, tool.tipRadius,
-                    tool.taperHeight);
+    rotarywideningoracle::setUpWidening(g, kRows, tool.profile, tool.width, tool.angle,
+                                        tool.tipRadius, tool.taperHeight);
 }
 
 // A bar turned off the axis with a dish cut in one side and a neck near the axis, empty ends.

@@ -8,6 +8,17 @@
 
 namespace rotarywideningoracle {
 
+void setUpWidening(fbvh::FBVH &g, int rows, std::int32_t profile, float width, float angle,
+                   float tipRadius, float taperHeight)
+{
+    g.cellSize = 0.5f;
+    g.rotaryDiameter = 20.0;
+    // Rows a cell apart along the axis.
+    g.rows = rows;
+    g.rotarySize.x = float(rows) * g.cellSize;
+    g.buildKnifeMap(width, width, angle, 0.0f, profile, tipRadius, taperHeight);
+}
+
 namespace {
 constexpr double kTwoPi = 6.283185307179586;
 }

@@ -18,7 +18,7 @@ namespace rotarywideningtest {
 using namespace fbvh;
 using rotarywideningoracle::widenByFullScan;
 
-constexpr float kNoPart = 100000.0f;
+using rotarywideningoracle::kNoPart;
 
 
 struct Tool
@@ -60,13 +60,8 @@ TEST_P(RotaryWidening, MatchesTheFullScan)
     const Tool &tool = GetParam().first;
     const Part &shape = GetParam().second;
     FBVH g;
-    g.cellSize = 0.5f;
-    g.rotaryDiameter = 20.0;
-    // Rows a cell apart along the axis.
-    g.rows = shape.height;
-    g.rotarySize.x = float(shape.height) * g.cellSize;
-    g.buildKnifeMap(tool.width, tool.width, tool.angle, 0.0f, tool.profile, tool.tipRadius,
-                    tool.taperHeight);
+    rotarywideningoracle::setUpWidening(g, shape.height, tool.profile, tool.width, tool.angle,
+                                        tool.tipRadius, tool.taperHeight);
     HeightGrid part(shape.width, shape.height);
     for (int r = 0; r < shape.height; ++r)
         for (int c = 0; c < shape.width; ++c) {
