@@ -398,8 +398,10 @@ TEST(Pocket2DJob, AFurtherToolAfterEitherClearingCutsAllTheRestItsDiscReaches)
 
 // A region whose last ring lies farther from its middle than the tool reaches, while the step
 // to the next ring goes past the middle: a round hole alone, a round end beside a wide room
-// joined by a neck (the end's rings stop while the room's go on), and a hole in a pad cut by an
-// engraving bit, whose rings step by its tip while it reaches by its cone at the depth. Held
+// joined by a neck (the end's rings stop while the room's go on), a hole in a pad cut by an
+// engraving bit, whose rings step by its tip while it reaches by its cone at the depth, and a
+// level's ring-shaped region whose hole holds an island with a hole of its own (the island's
+// rings go on inside the hole while the region's stop: they are not the region's). Held
 // against Boost: all of the region less the allowance that the tool's disc reaches from inside
 // its first ring is swept, and nothing past the region less the allowance.
 TEST(Pocket2DJob, ClearsTheMiddleTheLastRingLeavesBeyondTheToolsReach)
@@ -427,24 +429,63 @@ TEST(Pocket2DJob, ClearsTheMiddleTheLastRingLeavesBeyondTheToolsReach)
         ring.push_back(ring.front());
         return ring;
     };
+    // A round drawn about c, its first point turned from the x axis.
+    const auto roundAbout = [&](glm::dvec2 c, double r, double turn) {
+        std::vector<glm::dvec2> ring;
+        arc(ring, c, r, turn, turn + 2 * pi);
+        return ring;
+    };
     struct Case
     {
         const char *name;
-        std::vector<glm::dvec2> ring;
+        // Every outline of the region; one inside an odd number of others bounds a hole.
+        std::vector<std::vector<glm::dvec2>> rings;
         bool engraving;
+        // The half angle the bit's requests carry, and the step-over.
+        double halfAngle = 30.0, stepOver = 60.0;
     };
+    // An engraved pocket round a ring-shaped boss split by a slit the bit cannot enter, a
+    // pin in the middle, off the origin with the slit turned. Once the first ring closes the
+    // slit, the pocket's ring outside the boss holds in its hole the middle with the pin's
+    // hole: the outside is a thin ring but for a round bulge, whose middle lies beyond the
+    // reach when the step goes past it, while the middle's rings go on. The wider half angle
+    // keeps the first ring off the wall by more than the step.
+    const glm::dvec2 far{63.4, -27.9};
+    std::vector<glm::dvec2> outside;
+    {
+        const glm::dvec2 bulge = far + 1.32 * glm::dvec2(std::cos(2.3), std::sin(2.3));
+        bgref::Region both;
+        const auto disc = [&](glm::dvec2 c, double r) {
+            bgref::Polygon d;
+            for (const glm::dvec2 &q : roundAbout(c, r, 0.0))
+                d.outer().emplace_back(q.x, q.y);
+            boost::geometry::correct(d);
+            return bgref::Region{d};
+        };
+        bgref::union_(disc(far, 1.414), disc(bulge, 0.22), both);
+        for (const bgref::Point &q : both.front().outer())
+            outside.emplace_back(q.x(), q.y());
+    }
+    const double slit = 0.7, half = 0.075;
+    std::vector<glm::dvec2> boss;
+    arc(boss, far, 1.1, slit + std::asin(half / 1.1), slit + 2 * pi - std::asin(half / 1.1));
+    arc(boss, far, 0.8, slit + 2 * pi - std::asin(half / 0.8), slit + std::asin(half / 0.8));
+    boss.push_back(boss.front());
+    const std::vector<std::vector<glm::dvec2>> splitBoss = {outside, boss,
+                                                            roundAbout(far, 0.1, 1.91)};
     // The bit's requests carry the cone's included angle and a half angle of their own, as
     // the tool records give a bit that sets none: its first ring keeps off the wall by the
     // wider cone, while it cuts by the narrower.
-    const std::vector<Case> cases = {{"round", circle(1.08), false},
-                                     {"pad_hole", circle(0.154), true},
-                                     {"round_end", dumbbell(0.154, 0.05, 0.5), true}};
+    const std::vector<Case> cases = {{"round", {circle(1.08)}, false},
+                                     {"pad_hole", {circle(0.154)}, true},
+                                     {"round_end", {dumbbell(0.154, 0.05, 0.5)}, true},
+                                     {"split_boss", splitBoss, true, 60.0, 90.0}};
     const double allowance = 0.01, depth = 0.05;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         PathGenParams p = pocketRequest(Offset, 0.5f);
         p.offset = float(allowance);
-        p.stepOver = 60.0;
+        p.stepOver = c.stepOver;
         p.stepDown = 0.2f;
         p.endDepth = float(depth);
         // How far the tool cuts from its centre, and how far its first ring keeps off the wall.
@@ -454,25 +495,32 @@ TEST(Pocket2DJob, ClearsTheMiddleTheLastRingLeavesBeyondTheToolsReach)
             p.toolRadius = 1.5875f;
             p.tipRadius = 0.05f;
             p.toolAngle = 20.0f;
-            p.toolHalfAngle = 30.0f;
+            p.toolHalfAngle = float(c.halfAngle);
             reach = 0.05 + depth * std::tan(10.0 * pi / 180.0);
-            first = 0.05 + depth * std::tan(30.0 * pi / 180.0);
+            first = 0.05 + depth * std::tan(c.halfAngle * pi / 180.0);
         }
         cam::Pocket2DInput in;
         in.primary = p;
-        in.shapes = {cam::regionShape(c.ring, glm::mat4(1.0f))};
-        in.shapes.front().id = c.name;
+        // Each outline drawn as a shape of its own, the region theirs as nested.
+        bgref::Region region;
+        for (std::size_t r = 0; r < c.rings.size(); ++r) {
+            in.shapes.push_back(cam::regionShape(c.rings[r], glm::mat4(1.0f)));
+            in.shapes.back().id = std::string(c.name) + std::to_string(r);
+            bgref::Polygon disc;
+            for (const glm::dvec2 &q : c.rings[r])
+                disc.outer().emplace_back(q.x, q.y);
+            boost::geometry::correct(disc);
+            bgref::Region nested;
+            bgref::sym_difference(region, disc, nested);
+            region = std::move(nested);
+        }
         InlineJobContext job;
         const cam::OperationResult result = cam::generatePocket2D(in, job);
         ASSERT_EQ(result.code, kGenerationDone);
         ASSERT_EQ(result.passes.size(), 1u);
 
-        bgref::Polygon region;
-        for (const glm::dvec2 &q : c.ring)
-            region.outer().emplace_back(q.x, q.y);
-        boost::geometry::correct(region);
         bgref::Region target, centres, reachable, uncut, past;
-        bgref::buffer(bgref::Region{region}, target, -allowance, 360);
+        bgref::buffer(region, target, -allowance, 360);
         bgref::buffer(target, centres, -first, 360);
         bgref::buffer(centres, reachable, reach, 360);
         ASSERT_GT(boost::geometry::area(reachable), 0.0);
