@@ -275,76 +275,15 @@ FurtherToolJob furtherToolJob(const std::vector<std::vector<glm::dvec2>> &rings,
 // What the first tool leaves is the region (less its allowance) outside the discs it swept;
 // the further tool is to cut all of it that a disc of its own can reach inside the region. A
 // gap narrower than the first tool beside each island, round and square islands, corners:
-// nothing of that rest is left uncut but slivers of the arcs' tolerance.
+// nothing of that rest is left uncut but slivers of the arcs' tolerance, and none of the
+// allowance is cut. The pocket lies square from the origin as drawn, or turned and moved off
+// it, cleared by either kind: the line fill's further tool's regions come from its deepest
+// level's boundary rings, not from the lines it cut, and are held here against the discs
+// those lines swept. Also measures what the further tool cuts again that the first had
+// cleared.
 TEST(Pocket2DJob, AFurtherToolCutsAllTheRestItsDiscReaches)
 {
     const double allowance = 0.2, big = 2.0, small = 0.5;
-    std::vector<glm::dvec2> round;
-    for (int k = 0; k <= 24; ++k) {
-        const double a = 2 * 3.14159265358979 * (k % 24) / 24;
-        round.emplace_back(30 + 3 * std::cos(a), 12 + 3 * std::sin(a));
-    }
-    cam::Pocket2DInput in;
-    in.primary = pocketRequest(Offset, float(big));
-    in.primary.offset = float(allowance);
-    // Every tool's request holds the operation's allowance, as the window gives it; the
-    // regions kept for the further tool already keep it from the walls.
-    in.furtherTools = {pocketRequest(Offset, float(small))};
-    in.furtherTools.front().offset = float(allowance);
-    in.shapes = {rectangle("outer", 0, 0, 42, 24), rectangle("narrow", 3.2, 6, 12, 18),
-                 cam::regionShape(round, glm::mat4(1.0f)), rectangle("low", 18, 0.5, 22, 3)};
-    in.shapes[2].id = "round";
-    InlineJobContext job;
-    const cam::OperationResult result = cam::generatePocket2D(in, job);
-    ASSERT_EQ(result.code, kGenerationDone);
-    ASSERT_EQ(result.passes.size(), 2u);
-    bgref::Polygon region;
-    for (const auto &corner : std::vector<bgref::Point>{{0, 0}, {42, 0}, {42, 24}, {0, 24}})
-        region.outer().push_back(corner);
-    const auto hole = [&region](const std::vector<bgref::Point> &points) {
-        region.inners().emplace_back(points.begin(), points.end());
-    };
-    hole({{3.2, 6}, {12, 6}, {12, 18}, {3.2, 18}});
-    hole({{18, 0.5}, {22, 0.5}, {22, 3}, {18, 3}});
-    std::vector<bgref::Point> circle;
-    for (const glm::dvec2 &p : round)
-        circle.emplace_back(p.x, p.y);
-    hole(circle);
-    boost::geometry::correct(region);
-    const bgref::Region whole{region};
-    bgref::Region target, centres, reach;
-    bgref::buffer(whole, target, -allowance, 360);
-    bgref::buffer(whole, centres, -(allowance + small), 360);
-    bgref::buffer(centres, reach, small, 360);
-
-    bgref::Region rest, reachable, uncut;
-    bgref::difference(target, sweptAt(result, 0, big, -2.0f), rest);
-    bgref::intersection(rest, reach, reachable);
-    ASSERT_GT(boost::geometry::area(reachable), 1.0) << "the fixture leaves rest to the tool";
-    bgref::difference(reachable, sweptAt(result, 1, small, -2.0f), uncut);
-    const double widest = bgref::widestPiece(uncut);
-    const std::string where = bgref::piecesWhere(uncut, 1e-3);
-    EXPECT_LT(widest, 5e-3) << boost::geometry::area(uncut) << " mm2 of rest left uncut:" << where;
-}
-
-// The same pocket turned and moved off the origin, cleared by either kind: the line fill's
-// further tool's regions come from its deepest level's boundary rings, not from the lines it
-// cut, and are held here against the discs those lines swept. Also measures what the further
-// tool cuts again that the first had cleared.
-TEST(Pocket2DJob, AFurtherToolAfterEitherClearingCutsAllTheRestItsDiscReaches)
-{
-    const double allowance = 0.2, big = 2.0, small = 0.5;
-    const double turn = 0.41; // radians, so no line runs along an edge
-    const glm::dvec2 shift{57.3, -31.9};
-    const auto place = [&](const glm::dvec2 &p) {
-        return shift + glm::dvec2(std::cos(turn) * p.x - std::sin(turn) * p.y,
-                                  std::sin(turn) * p.x + std::cos(turn) * p.y);
-    };
-    const auto ring = [&](std::vector<glm::dvec2> points) {
-        for (glm::dvec2 &p : points)
-            p = place(p);
-        return points;
-    };
     const auto box = [](double x0, double y0, double x1, double y1) {
         return std::vector<glm::dvec2>{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
     };
@@ -354,12 +293,28 @@ TEST(Pocket2DJob, AFurtherToolAfterEitherClearingCutsAllTheRestItsDiscReaches)
         round.emplace_back(30 + 3 * std::cos(a), 12 + 3 * std::sin(a));
     }
     // A gap of 3 beside the narrow island, under the first tool's 4; one of 0.3 under the low.
-    const std::vector<std::vector<glm::dvec2>> rings = {
-        ring(box(0, 0, 42, 24)), ring(box(3.2, 6, 12, 18)), ring(round), ring(box(18, 0.5, 22, 3))};
-
-    for (const std::int32_t kind : {TwoWay, Offset}) {
-        SCOPED_TRACE(kind);
-        const FurtherToolJob job = furtherToolJob(rings, kind, allowance, big, small, 360);
+    const std::vector<std::vector<glm::dvec2>> drawn = {box(0, 0, 42, 24), box(3.2, 6, 12, 18),
+                                                        round, box(18, 0.5, 22, 3)};
+    struct Case
+    {
+        const char *name;
+        std::int32_t kind;
+        double turn; // radians
+        glm::dvec2 shift;
+    };
+    // Square, the lines run along the edges; turned, none does.
+    const Case cases[] = {{"rings_square", Offset, 0.0, {0.0, 0.0}},
+                          {"lines_square", TwoWay, 0.0, {0.0, 0.0}},
+                          {"lines", TwoWay, 0.41, {57.3, -31.9}},
+                          {"rings", Offset, 0.41, {57.3, -31.9}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<glm::dvec2>> rings = drawn;
+        for (std::vector<glm::dvec2> &ring : rings)
+            for (glm::dvec2 &p : ring)
+                p = c.shift + glm::dvec2(std::cos(c.turn) * p.x - std::sin(c.turn) * p.y,
+                                         std::sin(c.turn) * p.x + std::cos(c.turn) * p.y);
+        const FurtherToolJob job = furtherToolJob(rings, c.kind, allowance, big, small, 360);
         const bgref::Region &target = job.target;
         const bgref::Region &reach = job.reach;
         const cam::OperationResult &result = job.result;
@@ -382,7 +337,7 @@ TEST(Pocket2DJob, AFurtherToolAfterEitherClearingCutsAllTheRestItsDiscReaches)
         const std::string where = bgref::piecesWhere(uncut, 1e-3);
         // The waste, for the record: what the further tool cuts again, and of it what lies
         // farther than its diameter from any rest.
-        const std::string name = kind == TwoWay ? "lines_" : "rings_";
+        const std::string name = std::string(c.name) + "_";
         RecordProperty(name + "rest_mm2", std::to_string(boost::geometry::area(reachable)));
         RecordProperty(name + "cut_again_mm2", std::to_string(boost::geometry::area(again)));
         RecordProperty(name + "needless_mm2", std::to_string(boost::geometry::area(needless)));
