@@ -2,6 +2,7 @@
 // tool may reach, further tools on what the first left, refusals by code, progress and Stop
 // through the job's context.
 
+#include <cam/PassRules.h>
 #include <cam/Pocket2DGenerator.h>
 #include <cam/SupportLevels.h>
 #include <cam/ToolpathStore.h>
@@ -177,13 +178,11 @@ TEST(Pocket2DJob, LevelPassesKeepWhatEveryPartTheAllowanceMakesLeaves)
                                      {20, 20}, {0, 20},  {0, 0}};
     PathGenParams params = pocketRequest(Offset, 3.0f);
     params.offset = 2.0f;
-    cam::SupportLevelPlan plan;
-    plan.mode = kOffsetClearingPass;
-    plan.layerStep = 1.0f;
-    plan.layerCount = 2;
-    plan.contourOffset = -3.0f;
-    plan.stepSpacing = 2.4f;
-    plan.secondRadius = 1.0f;
+    // Planned as the shape runs plan a first tool with one of radius 1 after it.
+    cam::DepthLevels levels;
+    ASSERT_TRUE(cam::depthLevels(params, levels));
+    const cam::SupportLevelPlan plan =
+        cam::supportLevelPlan(params, cam::passPatternForRequest(params), levels, 1.0f);
     PathHelper helper;
     cam::generateSupportAwareLevels(helper, {polygon(dumbbell)}, params, plan, {});
     ASSERT_FALSE(helper.moves.empty());
