@@ -365,20 +365,9 @@ void ShapeRun::generateGroup(const std::vector<const LineShape *> &group,
         noteUncut(group, helper.get(), cut);
         return;
     }
-    SupportLevelPlan plan;
-    plan.mode = pattern.pattern;
-    plan.orderCode = directionCode(pattern.pattern, params.clearDirection);
-    plan.layerStep = static_cast<float>(levels.step);
-    plan.layerCount = levels.count;
-    plan.contourOffset = static_cast<float>(pattern.sideOffset);
-    plan.stepSpacing = static_cast<float>(pattern.stepover);
-    plan.keepDirection = params.workDirection != 0;
-    plan.secondRadius = nextToolRadius;
+    const SupportLevelPlan plan = supportLevelPlan(params, pattern, levels, nextToolRadius);
     const bool keep = nextToolRadius > 0.0f && (pattern.pattern == kZigZagFillPass ||
                                                 pattern.pattern == kOffsetClearingPass);
-    // Offset clearing keeps what its rings leave; a line fill what its deepest level's
-    // boundary rings leave, made with the rings it cuts.
-    plan.keepRest = keep && pattern.pattern == kZigZagFillPass;
     helper->offsetPaths.clear();
     generateSupportAwareLevels(*helper, contours, params, plan, work.step);
     if (keep)

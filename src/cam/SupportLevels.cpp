@@ -18,15 +18,9 @@ namespace {
 // Offset clearing stops adding rings here even if the region never empties.
 constexpr int kSupportMaxRings = 100000;
 
-} // namespace
-
-void generateSupportAwareLevels(PathHelper &helper, const std::vector<polygon> &contours,
-                                const PathGenParams &params, const SupportLevelPlan &plan,
-                                const std::function<void(std::int32_t, std::int32_t)> &step)
+// What every pass of the plan shares.
+PassRequest baseRequest(const PathGenParams &params, const SupportLevelPlan &plan)
 {
-    const std::int32_t mode = plan.mode;
-    const float layerStep = plan.layerStep;
-    const std::int32_t layerCount = plan.layerCount;
     PassRequest base;
     base.fillAngle = params.parallelAngle;
     base.useRamping = params.useRamping;
@@ -39,27 +33,57 @@ void generateSupportAwareLevels(PathHelper &helper, const std::vector<polygon> &
     base.secondRadius = plan.secondRadius;
     base.toolRadius = params.toolType == kEngravingToolType ? params.tipRadius : params.toolRadius;
     base.retractPlaneZ = params.startZ;
-    base.layerStep = layerStep;
+    base.layerStep = plan.layerStep;
+    return base;
+}
 
+// The plain levels' request: a contour or a line fill at the plan's offset.
+PassRequest levelRequest(const PathGenParams &params, const SupportLevelPlan &plan)
+{
+    PassRequest level = baseRequest(params, plan);
+    level.mode = plan.mode;
+    level.fillStep = plan.stepSpacing;
+    level.contourOffset = plan.contourOffset;
+    return level;
+}
+
+bool helical(const PathGenParams &params, const SupportLevelPlan &plan)
+{
+    return plan.mode == kContourPass && params.useHelix;
+}
+
+} // namespace
+
+SupportLevelPlan supportLevelPlan(const PathGenParams &params, const PassPattern &pattern,
+                                  const DepthLevels &levels, float nextToolRadius)
+{
+    SupportLevelPlan plan;
+    plan.mode = pattern.pattern;
+    plan.orderCode = directionCode(pattern.pattern, params.clearDirection);
+    plan.layerStep = static_cast<float>(levels.step);
+    plan.layerCount = levels.count;
+    plan.contourOffset = static_cast<float>(pattern.sideOffset);
+    plan.stepSpacing = static_cast<float>(pattern.stepover);
+    plan.keepDirection = params.workDirection != 0;
+    plan.secondRadius = nextToolRadius;
+    // Offset clearing keeps what its rings leave; a line fill what its deepest level's
+    // boundary rings leave, made with the rings it cuts.
+    plan.keepRest = nextToolRadius > 0.0f && pattern.pattern == kZigZagFillPass;
+    return plan;
+}
+
+std::vector<PassRequest> supportLevelRequests(const PathGenParams &params,
+                                              const SupportLevelPlan &plan)
+{
+    const std::int32_t mode = plan.mode;
+    const float layerStep = plan.layerStep;
+    const std::int32_t layerCount = plan.layerCount;
     // Level depths in single precision, as the request holds them.
     auto levelZ = [&](std::int32_t i) {
         return static_cast<double>(-params.startDepth - static_cast<float>(i + 1) * layerStep);
     };
     const auto endZ = static_cast<double>(-params.endDepth);
-    double lastZ = -static_cast<double>(params.startDepth);
-    std::int32_t done = 0;
-    std::int32_t total = 0;
-    auto pass = [&](const std::vector<polygon> &passContours, PassRequest request) {
-        lastZ = request.passZ;
-        helper.processPassWithSupports(params, passContours, request);
-        if (step)
-            step(++done, total);
-    };
-    // The passes a group of rings makes, each ring cut at every level.
-    auto ringPasses = [](std::size_t rings, std::int32_t perRing) {
-        const double all = double(rings) * double(perRing);
-        return static_cast<std::int32_t>(std::min(all, 2147483647.0));
-    };
+    const PassRequest base = baseRequest(params, plan);
     auto finishRequest = [&](float finishStep) {
         PassRequest r = base;
         r.mode = mode;
@@ -68,53 +92,111 @@ void generateSupportAwareLevels(PathHelper &helper, const std::vector<polygon> &
         r.layerStep = finishStep;
         return r;
     };
+    const float finishStep = params.useHelix ? layerStep : params.finishStepDown;
+    std::vector<PassRequest> out;
+
+    if (helical(params, plan)) {
+        for (std::int32_t i = 0; i < layerCount; ++i) {
+            PassRequest r = base;
+            r.mode = kContourPass;
+            r.firstPass = i == 0;
+            r.passZ = levelZ(i);
+            out.push_back(r);
+        }
+        if (params.enableLastLayer)
+            out.push_back(finishRequest(layerStep));
+        if (params.useHelixRetract) {
+            PassRequest r = base;
+            r.mode = kContourPass;
+            r.retractPass = true;
+            r.secondRadius = 0.0f;
+            r.layerStep = static_cast<float>(params.retractLayerDepth);
+            r.passZ = out.empty() ? -static_cast<double>(params.startDepth) : out.back().passZ;
+            out.push_back(r);
+        }
+        return out;
+    }
+
+    if (mode == kOffsetClearingPass) {
+        for (std::int32_t i = 0; i < layerCount; ++i) {
+            PassRequest r = base;
+            r.mode = kOffsetClearingPass;
+            r.firstPass = i == 0;
+            r.passZ = std::max(levelZ(i), endZ);
+            out.push_back(r);
+        }
+        if (params.enableLastLayer || params.useHelix)
+            out.push_back(finishRequest(finishStep));
+        return out;
+    }
+
+    const bool finish = params.enableLastLayer || params.useHelix;
+    const PassRequest level = levelRequest(params, plan);
+    for (std::int32_t i = 0; i < layerCount; ++i) {
+        PassRequest r = level;
+        r.firstPass = i == 0;
+        r.passZ = levelZ(i);
+        r.keepRest = plan.keepRest && !finish && i + 1 == layerCount;
+        out.push_back(r);
+    }
+    if (finish) {
+        PassRequest r = finishRequest(finishStep);
+        r.fillStep = level.fillStep;
+        r.contourOffset = level.contourOffset;
+        r.keepRest = plan.keepRest;
+        out.push_back(r);
+    }
+    return out;
+}
+
+void generateSupportAwareLevels(PathHelper &helper, const std::vector<polygon> &contours,
+                                const PathGenParams &params, const SupportLevelPlan &plan,
+                                const std::function<void(std::int32_t, std::int32_t)> &step)
+{
+    const std::vector<PassRequest> requests = supportLevelRequests(params, plan);
+    const auto perRing = static_cast<std::int32_t>(requests.size());
+    std::int32_t done = 0;
+    std::int32_t total = 0;
+    auto pass = [&](const std::vector<polygon> &passContours, const PassRequest &request,
+                    const std::vector<polygon> *ringSet) {
+        PassRequest r = request;
+        r.ringSet = ringSet;
+        helper.processPassWithSupports(params, passContours, r);
+        if (step)
+            step(++done, total);
+    };
+    // The passes a group of rings makes, each ring cut at every level.
+    auto ringPasses = [perRing](std::size_t rings) {
+        const double all = double(rings) * double(perRing);
+        return static_cast<std::int32_t>(std::min(all, 2147483647.0));
+    };
     auto retractToStart = [&]() {
         if (!helper.moves.empty())
             helper.moves.push_back(toolpathPoint(helper.moves.back().x, helper.moves.back().y,
                                                  params.startZ, kTravelMoveKind));
     };
-    const float finishStep = params.useHelix ? layerStep : params.finishStepDown;
 
-    if (mode == kContourPass && params.useHelix) {
+    if (helical(params, plan)) {
         RingOffsetSettings once;
         once.firstOffset = plan.contourOffset;
         once.secondRadius = plan.secondRadius;
         once.keepDirection = plan.keepDirection;
         const std::vector<polygon> rings = helper.offsetRings(contours, once, plan.orderCode);
-        total = ringPasses(rings.size(), layerCount + (params.enableLastLayer ? 1 : 0) +
-                                             (params.useHelixRetract ? 1 : 0));
+        total = ringPasses(rings.size());
+        PassRequest base = baseRequest(params, plan);
         base.mode = kContourPass;
         for (const polygon &ring : rings) {
             const std::vector<polygon> one{ring};
             // Every lap of the ring follows the same ring set; only the depth differs.
             const std::vector<polygon> ringSet = passRingSet(one, base);
-            for (std::int32_t i = 0; i < layerCount; ++i) {
-                PassRequest r = base;
-                r.firstPass = i == 0;
-                r.passZ = levelZ(i);
-                r.ringSet = &ringSet;
-                pass(one, r);
-            }
-            if (params.enableLastLayer) {
-                PassRequest r = finishRequest(layerStep);
-                r.ringSet = &ringSet;
-                pass(one, r);
-            }
-            if (params.useHelixRetract) {
-                PassRequest r = base;
-                r.retractPass = true;
-                r.secondRadius = 0.0f;
-                r.layerStep = static_cast<float>(params.retractLayerDepth);
-                r.passZ = lastZ;
-                r.ringSet = &ringSet;
-                pass(one, r);
-            }
+            for (const PassRequest &r : requests)
+                pass(one, r, &ringSet);
         }
         // The helical laps end with their own moves.
         return;
     }
 
-    if (mode == kOffsetClearingPass) {
+    if (plan.mode == kOffsetClearingPass) {
         std::vector<polygon> source = contours;
         // A further tool's regions are what the first left, already inside the allowance.
         if (params.offset != 0.0f && helper.firstRun) {
@@ -144,54 +226,30 @@ void generateSupportAwareLevels(PathHelper &helper, const std::vector<polygon> &
                         std::make_move_iterator(helper.offsetPaths.end()));
         }
         helper.offsetPaths = std::move(left);
-        total = ringPasses(rings.size(),
-                           layerCount + (params.enableLastLayer || params.useHelix ? 1 : 0));
-        base.mode = kOffsetClearingPass;
+        total = ringPasses(rings.size());
         for (const polygon &ring : rings) {
             const std::vector<polygon> one{ring};
-            for (std::int32_t i = 0; i < layerCount; ++i) {
-                PassRequest r = base;
-                r.firstPass = i == 0;
-                r.passZ = std::max(levelZ(i), endZ);
-                pass(one, r);
-            }
-            if (params.enableLastLayer || params.useHelix)
-                pass(one, finishRequest(finishStep));
+            for (const PassRequest &r : requests)
+                pass(one, r, nullptr);
             retractToStart();
         }
         return;
     }
 
-    const bool finish = params.enableLastLayer || params.useHelix;
-    total = layerCount + (finish ? 1 : 0);
-    PassRequest level = base;
-    level.mode = mode;
-    level.fillStep = plan.stepSpacing;
-    level.contourOffset = plan.contourOffset;
+    total = perRing;
     // A contour, or a line fill inside an offset, follows the same ring set at every level:
     // it is made once here, for all of them but a level that keeps the rest, which makes its
     // own with it.
+    const PassRequest level = levelRequest(params, plan);
     std::vector<polygon> ringSet;
+    const std::vector<polygon> *shared = nullptr;
     const std::int32_t sharing = total - (plan.keepRest && total > 0 ? 1 : 0);
-    if (sharing > 0 && (mode == kContourPass || level.contourOffset != 0.0)) {
+    if (sharing > 0 && (plan.mode == kContourPass || level.contourOffset != 0.0)) {
         ringSet = passRingSet(contours, level);
-        level.ringSet = &ringSet;
+        shared = &ringSet;
     }
-    for (std::int32_t i = 0; i < layerCount; ++i) {
-        PassRequest r = level;
-        r.firstPass = i == 0;
-        r.passZ = levelZ(i);
-        r.keepRest = plan.keepRest && !finish && i + 1 == layerCount;
-        pass(contours, r);
-    }
-    if (finish) {
-        PassRequest r = finishRequest(finishStep);
-        r.fillStep = level.fillStep;
-        r.contourOffset = level.contourOffset;
-        r.ringSet = level.ringSet;
-        r.keepRest = plan.keepRest;
-        pass(contours, r);
-    }
+    for (const PassRequest &r : requests)
+        pass(contours, r, shared);
     retractToStart();
 }
 

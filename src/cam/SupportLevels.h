@@ -10,10 +10,14 @@
 #include <vector>
 
 namespace toolpath {
+struct PassRequest;
 struct PathGenParams;
 }
 
 namespace cam {
+
+struct DepthLevels;
+struct PassPattern;
 
 // What the level passes take besides the request and the contours.
 struct SupportLevelPlan
@@ -29,6 +33,16 @@ struct SupportLevelPlan
     // A line fill keeps in helper.offsetPaths what its deepest level leaves for the next tool.
     bool keepRest = false;
 };
+
+// The plan of a request's levels as the shape runs cut them: its pass pattern, its depth
+// levels and the radius of the next tool (0 for none), whose rest a line fill keeps.
+SupportLevelPlan supportLevelPlan(const toolpath::PathGenParams &params, const PassPattern &pattern,
+                                  const DepthLevels &levels, float nextToolRadius);
+
+// The requests of the plan's passes in order, none given a ring set: over the contours, or
+// for helical contours and offset clearing over each ring of theirs alike.
+std::vector<toolpath::PassRequest> supportLevelRequests(const toolpath::PathGenParams &params,
+                                                        const SupportLevelPlan &plan);
 
 // The passes of the levels over the contours into helper.moves (layerCount levels below the
 // start depth, an offset-ring level never below the end depth, then the finishing level at

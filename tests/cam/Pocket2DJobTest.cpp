@@ -2,6 +2,7 @@
 // tool may reach, further tools on what the first left, refusals by code, progress and Stop
 // through the job's context.
 
+#include <cam/PassRules.h>
 #include <cam/Pocket2DGenerator.h>
 #include <cam/SupportLevels.h>
 #include <cam/ToolpathStore.h>
@@ -177,13 +178,11 @@ TEST(Pocket2DJob, LevelPassesKeepWhatEveryPartTheAllowanceMakesLeaves)
                                      {20, 20}, {0, 20},  {0, 0}};
     PathGenParams params = pocketRequest(Offset, 3.0f);
     params.offset = 2.0f;
-    cam::SupportLevelPlan plan;
-    plan.mode = kOffsetClearingPass;
-    plan.layerStep = 1.0f;
-    plan.layerCount = 2;
-    plan.contourOffset = -3.0f;
-    plan.stepSpacing = 2.4f;
-    plan.secondRadius = 1.0f;
+    // Planned as the shape runs plan a first tool with one of radius 1 after it.
+    cam::DepthLevels levels;
+    ASSERT_TRUE(cam::depthLevels(params, levels));
+    const cam::SupportLevelPlan plan =
+        cam::supportLevelPlan(params, cam::passPatternForRequest(params), levels, 1.0f);
     PathHelper helper;
     cam::generateSupportAwareLevels(helper, {polygon(dumbbell)}, params, plan, {});
     ASSERT_FALSE(helper.moves.empty());
@@ -275,76 +274,15 @@ FurtherToolJob furtherToolJob(const std::vector<std::vector<glm::dvec2>> &rings,
 // What the first tool leaves is the region (less its allowance) outside the discs it swept;
 // the further tool is to cut all of it that a disc of its own can reach inside the region. A
 // gap narrower than the first tool beside each island, round and square islands, corners:
-// nothing of that rest is left uncut but slivers of the arcs' tolerance.
+// nothing of that rest is left uncut but slivers of the arcs' tolerance, and none of the
+// allowance is cut. The pocket lies square from the origin as drawn, or turned and moved off
+// it, cleared by either kind: the line fill's further tool's regions come from its deepest
+// level's boundary rings, not from the lines it cut, and are held here against the discs
+// those lines swept. Also measures what the further tool cuts again that the first had
+// cleared.
 TEST(Pocket2DJob, AFurtherToolCutsAllTheRestItsDiscReaches)
 {
     const double allowance = 0.2, big = 2.0, small = 0.5;
-    std::vector<glm::dvec2> round;
-    for (int k = 0; k <= 24; ++k) {
-        const double a = 2 * 3.14159265358979 * (k % 24) / 24;
-        round.emplace_back(30 + 3 * std::cos(a), 12 + 3 * std::sin(a));
-    }
-    cam::Pocket2DInput in;
-    in.primary = pocketRequest(Offset, float(big));
-    in.primary.offset = float(allowance);
-    // Every tool's request holds the operation's allowance, as the window gives it; the
-    // regions kept for the further tool already keep it from the walls.
-    in.furtherTools = {pocketRequest(Offset, float(small))};
-    in.furtherTools.front().offset = float(allowance);
-    in.shapes = {rectangle("outer", 0, 0, 42, 24), rectangle("narrow", 3.2, 6, 12, 18),
-                 cam::regionShape(round, glm::mat4(1.0f)), rectangle("low", 18, 0.5, 22, 3)};
-    in.shapes[2].id = "round";
-    InlineJobContext job;
-    const cam::OperationResult result = cam::generatePocket2D(in, job);
-    ASSERT_EQ(result.code, kGenerationDone);
-    ASSERT_EQ(result.passes.size(), 2u);
-    bgref::Polygon region;
-    for (const auto &corner : std::vector<bgref::Point>{{0, 0}, {42, 0}, {42, 24}, {0, 24}})
-        region.outer().push_back(corner);
-    const auto hole = [&region](const std::vector<bgref::Point> &points) {
-        region.inners().emplace_back(points.begin(), points.end());
-    };
-    hole({{3.2, 6}, {12, 6}, {12, 18}, {3.2, 18}});
-    hole({{18, 0.5}, {22, 0.5}, {22, 3}, {18, 3}});
-    std::vector<bgref::Point> circle;
-    for (const glm::dvec2 &p : round)
-        circle.emplace_back(p.x, p.y);
-    hole(circle);
-    boost::geometry::correct(region);
-    const bgref::Region whole{region};
-    bgref::Region target, centres, reach;
-    bgref::buffer(whole, target, -allowance, 360);
-    bgref::buffer(whole, centres, -(allowance + small), 360);
-    bgref::buffer(centres, reach, small, 360);
-
-    bgref::Region rest, reachable, uncut;
-    bgref::difference(target, sweptAt(result, 0, big, -2.0f), rest);
-    bgref::intersection(rest, reach, reachable);
-    ASSERT_GT(boost::geometry::area(reachable), 1.0) << "the fixture leaves rest to the tool";
-    bgref::difference(reachable, sweptAt(result, 1, small, -2.0f), uncut);
-    const double widest = bgref::widestPiece(uncut);
-    const std::string where = bgref::piecesWhere(uncut, 1e-3);
-    EXPECT_LT(widest, 5e-3) << boost::geometry::area(uncut) << " mm2 of rest left uncut:" << where;
-}
-
-// The same pocket turned and moved off the origin, cleared by either kind: the line fill's
-// further tool's regions come from its deepest level's boundary rings, not from the lines it
-// cut, and are held here against the discs those lines swept. Also measures what the further
-// tool cuts again that the first had cleared.
-TEST(Pocket2DJob, AFurtherToolAfterEitherClearingCutsAllTheRestItsDiscReaches)
-{
-    const double allowance = 0.2, big = 2.0, small = 0.5;
-    const double turn = 0.41; // radians, so no line runs along an edge
-    const glm::dvec2 shift{57.3, -31.9};
-    const auto place = [&](const glm::dvec2 &p) {
-        return shift + glm::dvec2(std::cos(turn) * p.x - std::sin(turn) * p.y,
-                                  std::sin(turn) * p.x + std::cos(turn) * p.y);
-    };
-    const auto ring = [&](std::vector<glm::dvec2> points) {
-        for (glm::dvec2 &p : points)
-            p = place(p);
-        return points;
-    };
     const auto box = [](double x0, double y0, double x1, double y1) {
         return std::vector<glm::dvec2>{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
     };
@@ -354,12 +292,28 @@ TEST(Pocket2DJob, AFurtherToolAfterEitherClearingCutsAllTheRestItsDiscReaches)
         round.emplace_back(30 + 3 * std::cos(a), 12 + 3 * std::sin(a));
     }
     // A gap of 3 beside the narrow island, under the first tool's 4; one of 0.3 under the low.
-    const std::vector<std::vector<glm::dvec2>> rings = {
-        ring(box(0, 0, 42, 24)), ring(box(3.2, 6, 12, 18)), ring(round), ring(box(18, 0.5, 22, 3))};
-
-    for (const std::int32_t kind : {TwoWay, Offset}) {
-        SCOPED_TRACE(kind);
-        const FurtherToolJob job = furtherToolJob(rings, kind, allowance, big, small, 360);
+    const std::vector<std::vector<glm::dvec2>> drawn = {box(0, 0, 42, 24), box(3.2, 6, 12, 18),
+                                                        round, box(18, 0.5, 22, 3)};
+    struct Case
+    {
+        const char *name;
+        std::int32_t kind;
+        double turn; // radians
+        glm::dvec2 shift;
+    };
+    // Square, the lines run along the edges; turned, none does.
+    const Case cases[] = {{"rings_square", Offset, 0.0, {0.0, 0.0}},
+                          {"lines_square", TwoWay, 0.0, {0.0, 0.0}},
+                          {"lines", TwoWay, 0.41, {57.3, -31.9}},
+                          {"rings", Offset, 0.41, {57.3, -31.9}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<glm::dvec2>> rings = drawn;
+        for (std::vector<glm::dvec2> &ring : rings)
+            for (glm::dvec2 &p : ring)
+                p = c.shift + glm::dvec2(std::cos(c.turn) * p.x - std::sin(c.turn) * p.y,
+                                         std::sin(c.turn) * p.x + std::cos(c.turn) * p.y);
+        const FurtherToolJob job = furtherToolJob(rings, c.kind, allowance, big, small, 360);
         const bgref::Region &target = job.target;
         const bgref::Region &reach = job.reach;
         const cam::OperationResult &result = job.result;
@@ -382,7 +336,7 @@ TEST(Pocket2DJob, AFurtherToolAfterEitherClearingCutsAllTheRestItsDiscReaches)
         const std::string where = bgref::piecesWhere(uncut, 1e-3);
         // The waste, for the record: what the further tool cuts again, and of it what lies
         // farther than its diameter from any rest.
-        const std::string name = kind == TwoWay ? "lines_" : "rings_";
+        const std::string name = std::string(c.name) + "_";
         RecordProperty(name + "rest_mm2", std::to_string(boost::geometry::area(reachable)));
         RecordProperty(name + "cut_again_mm2", std::to_string(boost::geometry::area(again)));
         RecordProperty(name + "needless_mm2", std::to_string(boost::geometry::area(needless)));
@@ -398,8 +352,10 @@ TEST(Pocket2DJob, AFurtherToolAfterEitherClearingCutsAllTheRestItsDiscReaches)
 
 // A region whose last ring lies farther from its middle than the tool reaches, while the step
 // to the next ring goes past the middle: a round hole alone, a round end beside a wide room
-// joined by a neck (the end's rings stop while the room's go on), and a hole in a pad cut by an
-// engraving bit, whose rings step by its tip while it reaches by its cone at the depth. Held
+// joined by a neck (the end's rings stop while the room's go on), a hole in a pad cut by an
+// engraving bit, whose rings step by its tip while it reaches by its cone at the depth, and a
+// level's ring-shaped region whose hole holds an island with a hole of its own (the island's
+// rings go on inside the hole while the region's stop: they are not the region's). Held
 // against Boost: all of the region less the allowance that the tool's disc reaches from inside
 // its first ring is swept, and nothing past the region less the allowance.
 TEST(Pocket2DJob, ClearsTheMiddleTheLastRingLeavesBeyondTheToolsReach)
@@ -427,24 +383,63 @@ TEST(Pocket2DJob, ClearsTheMiddleTheLastRingLeavesBeyondTheToolsReach)
         ring.push_back(ring.front());
         return ring;
     };
+    // A round drawn about c, its first point turned from the x axis.
+    const auto roundAbout = [&](glm::dvec2 c, double r, double turn) {
+        std::vector<glm::dvec2> ring;
+        arc(ring, c, r, turn, turn + 2 * pi);
+        return ring;
+    };
     struct Case
     {
         const char *name;
-        std::vector<glm::dvec2> ring;
+        // Every outline of the region; one inside an odd number of others bounds a hole.
+        std::vector<std::vector<glm::dvec2>> rings;
         bool engraving;
+        // The half angle the bit's requests carry, and the step-over.
+        double halfAngle = 30.0, stepOver = 60.0;
     };
+    // An engraved pocket round a ring-shaped boss split by a slit the bit cannot enter, a
+    // pin in the middle, off the origin with the slit turned. Once the first ring closes the
+    // slit, the pocket's ring outside the boss holds in its hole the middle with the pin's
+    // hole: the outside is a thin ring but for a round bulge, whose middle lies beyond the
+    // reach when the step goes past it, while the middle's rings go on. The wider half angle
+    // keeps the first ring off the wall by more than the step.
+    const glm::dvec2 far{63.4, -27.9};
+    std::vector<glm::dvec2> outside;
+    {
+        const glm::dvec2 bulge = far + 1.32 * glm::dvec2(std::cos(2.3), std::sin(2.3));
+        bgref::Region both;
+        const auto disc = [&](glm::dvec2 c, double r) {
+            bgref::Polygon d;
+            for (const glm::dvec2 &q : roundAbout(c, r, 0.0))
+                d.outer().emplace_back(q.x, q.y);
+            boost::geometry::correct(d);
+            return bgref::Region{d};
+        };
+        bgref::union_(disc(far, 1.414), disc(bulge, 0.22), both);
+        for (const bgref::Point &q : both.front().outer())
+            outside.emplace_back(q.x(), q.y());
+    }
+    const double slit = 0.7, half = 0.075;
+    std::vector<glm::dvec2> boss;
+    arc(boss, far, 1.1, slit + std::asin(half / 1.1), slit + 2 * pi - std::asin(half / 1.1));
+    arc(boss, far, 0.8, slit + 2 * pi - std::asin(half / 0.8), slit + std::asin(half / 0.8));
+    boss.push_back(boss.front());
+    const std::vector<std::vector<glm::dvec2>> splitBoss = {outside, boss,
+                                                            roundAbout(far, 0.1, 1.91)};
     // The bit's requests carry the cone's included angle and a half angle of their own, as
     // the tool records give a bit that sets none: its first ring keeps off the wall by the
     // wider cone, while it cuts by the narrower.
-    const std::vector<Case> cases = {{"round", circle(1.08), false},
-                                     {"pad_hole", circle(0.154), true},
-                                     {"round_end", dumbbell(0.154, 0.05, 0.5), true}};
+    const std::vector<Case> cases = {{"round", {circle(1.08)}, false},
+                                     {"pad_hole", {circle(0.154)}, true},
+                                     {"round_end", {dumbbell(0.154, 0.05, 0.5)}, true},
+                                     {"split_boss", splitBoss, true, 60.0, 90.0}};
     const double allowance = 0.01, depth = 0.05;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         PathGenParams p = pocketRequest(Offset, 0.5f);
         p.offset = float(allowance);
-        p.stepOver = 60.0;
+        p.stepOver = c.stepOver;
         p.stepDown = 0.2f;
         p.endDepth = float(depth);
         // How far the tool cuts from its centre, and how far its first ring keeps off the wall.
@@ -454,25 +449,32 @@ TEST(Pocket2DJob, ClearsTheMiddleTheLastRingLeavesBeyondTheToolsReach)
             p.toolRadius = 1.5875f;
             p.tipRadius = 0.05f;
             p.toolAngle = 20.0f;
-            p.toolHalfAngle = 30.0f;
+            p.toolHalfAngle = float(c.halfAngle);
             reach = 0.05 + depth * std::tan(10.0 * pi / 180.0);
-            first = 0.05 + depth * std::tan(30.0 * pi / 180.0);
+            first = 0.05 + depth * std::tan(c.halfAngle * pi / 180.0);
         }
         cam::Pocket2DInput in;
         in.primary = p;
-        in.shapes = {cam::regionShape(c.ring, glm::mat4(1.0f))};
-        in.shapes.front().id = c.name;
+        // Each outline drawn as a shape of its own, the region theirs as nested.
+        bgref::Region region;
+        for (std::size_t r = 0; r < c.rings.size(); ++r) {
+            in.shapes.push_back(cam::regionShape(c.rings[r], glm::mat4(1.0f)));
+            in.shapes.back().id = std::string(c.name) + std::to_string(r);
+            bgref::Polygon disc;
+            for (const glm::dvec2 &q : c.rings[r])
+                disc.outer().emplace_back(q.x, q.y);
+            boost::geometry::correct(disc);
+            bgref::Region nested;
+            bgref::sym_difference(region, disc, nested);
+            region = std::move(nested);
+        }
         InlineJobContext job;
         const cam::OperationResult result = cam::generatePocket2D(in, job);
         ASSERT_EQ(result.code, kGenerationDone);
         ASSERT_EQ(result.passes.size(), 1u);
 
-        bgref::Polygon region;
-        for (const glm::dvec2 &q : c.ring)
-            region.outer().emplace_back(q.x, q.y);
-        boost::geometry::correct(region);
         bgref::Region target, centres, reachable, uncut, past;
-        bgref::buffer(bgref::Region{region}, target, -allowance, 360);
+        bgref::buffer(region, target, -allowance, 360);
         bgref::buffer(target, centres, -first, 360);
         bgref::buffer(centres, reachable, reach, 360);
         ASSERT_GT(boost::geometry::area(reachable), 0.0);

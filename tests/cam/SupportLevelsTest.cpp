@@ -2,6 +2,7 @@
 // set made for the whole group, equal to the same levels each made alone, and a stop between
 // levels keeping just the levels before it.
 
+#include <cam/PassRules.h>
 #include <cam/SupportLevels.h>
 
 #include <toolpath/fitting/PathGenParams.h>
@@ -39,16 +40,22 @@ std::vector<polygon> combWithIslands()
     return out;
 }
 
-PathGenParams levelRequest()
+// A request as the window gives it: a 2 mm tool from 0.5 mm down to 3 mm in steps of 0.5, a
+// finishing level a quarter of a millimetre deep, fill lines and rings 40% of the tool apart.
+PathGenParams levelRequest(std::int32_t pathKind)
 {
     PathGenParams p;
+    p.pathKind = pathKind;
     p.toolRadius = 2.0f;
+    p.stepOver = 40.0;
     p.startDepth = 0.5f;
     p.endDepth = 3.0f;
+    p.stepDown = 0.5f;
     p.startZ = 5.0f;
     p.parallelAngle = 30.0f;
     p.enableLastLayer = true;
     p.finishStepDown = 0.25f;
+    p.workDirection = 1;
     // Ramps make a level's entry its own: the first ramps in at the entry angle from above.
     p.useRamping = true;
     p.rampDistance = 4.0f;
@@ -58,50 +65,29 @@ PathGenParams levelRequest()
     return p;
 }
 
-cam::SupportLevelPlan levelPlan(std::int32_t mode, float contourOffset)
+// The plan the shape runs make of the request, with no tool after it.
+cam::SupportLevelPlan levelPlan(const PathGenParams &params)
 {
-    cam::SupportLevelPlan plan;
-    plan.mode = mode;
-    plan.orderCode = 4;
-    plan.layerStep = 0.5f;
-    plan.layerCount = 5;
-    plan.contourOffset = contourOffset;
-    plan.stepSpacing = 1.6f;
-    plan.keepDirection = true;
-    return plan;
+    cam::DepthLevels levels;
+    EXPECT_TRUE(cam::depthLevels(params, levels));
+    return cam::supportLevelPlan(params, cam::passPatternForRequest(params), levels, 0.0f);
 }
 
-// The request of each pass, every level built from the contours alone: no ring set handed in.
-std::vector<PassRequest> passesAlone(const PathGenParams &params, const cam::SupportLevelPlan &plan)
+// The depths the request's levels are to cut at: five levels evenly apart from the start to the
+// finishing allowance above the end, then the end.
+const double kLevelDepths[] = {-0.95, -1.4, -1.85, -2.3, -2.75, -3.0};
+
+// Every depth of kLevelDepths holds a cut, and no cut lies below the end depth.
+void expectTheLevelDepths(const std::vector<PathMove> &moves)
 {
-    PassRequest base;
-    base.mode = plan.mode;
-    base.fillAngle = params.parallelAngle;
-    base.fillStep = plan.stepSpacing;
-    base.contourOffset = plan.contourOffset;
-    base.useRamping = params.useRamping;
-    base.rampDistance = params.rampDistance;
-    base.rampAngle = params.rampAngle;
-    base.rampEntryAngle = params.rampEntryAngle;
-    base.rampZ = params.rampZ;
-    base.keepDirection = plan.keepDirection;
-    base.orderCode = plan.orderCode;
-    base.toolRadius = params.toolRadius;
-    base.retractPlaneZ = params.startZ;
-    base.layerStep = plan.layerStep;
-    std::vector<PassRequest> out;
-    for (std::int32_t i = 0; i < plan.layerCount; ++i) {
-        PassRequest r = base;
-        r.firstPass = i == 0;
-        r.passZ = double(-params.startDepth - float(i + 1) * plan.layerStep);
-        out.push_back(r);
+    for (const double z : kLevelDepths) {
+        bool cuts = false;
+        for (const PathMove &m : moves)
+            cuts = cuts || (m.kind == kCutMoveKind && std::fabs(m.z - z) < 1e-5);
+        EXPECT_TRUE(cuts) << "nothing cut at z " << z;
     }
-    PassRequest finish = base;
-    finish.finishPass = true;
-    finish.passZ = -double(params.endDepth);
-    finish.layerStep = params.finishStepDown;
-    out.push_back(finish);
-    return out;
+    for (const PathMove &m : moves)
+        ASSERT_GE(m.z, -3.0 - 1e-5) << "cut below the end depth";
 }
 
 std::string describe(const std::vector<PathMove> &moves, std::size_t i)
@@ -124,44 +110,38 @@ void expectSameMoves(const std::vector<PathMove> &got, const std::vector<PathMov
 struct LevelCase
 {
     const char *name;
-    std::int32_t mode;
-    float contourOffset;
+    std::int32_t pathKind;
 };
 
 const LevelCase kLevelCases[] = {
-    {"zig-zag fill inside the tool radius", kZigZagFillPass, -2.0f},
-    {"one-way fill inside the tool radius", kOneWayFillPass, -2.0f},
-    {"contour inside", kContourPass, -2.0f},
-    {"contour outside", kContourPass, 2.0f},
+    {"zig-zag fill inside the tool radius", TwoWay},
+    {"one-way fill inside the tool radius", OneWay},
+    {"contour inside", OnPathInside},
+    {"contour outside", OnPathOutside},
 };
 
 TEST(SupportLevels, EveryLevelOnTheSharedRingSetIsTheLevelMadeAlone)
 {
     const std::vector<polygon> contours = combWithIslands();
-    const PathGenParams params = levelRequest();
     for (const LevelCase &c : kLevelCases) {
         SCOPED_TRACE(c.name);
-        const cam::SupportLevelPlan plan = levelPlan(c.mode, c.contourOffset);
+        const PathGenParams params = levelRequest(c.pathKind);
+        const cam::SupportLevelPlan plan = levelPlan(params);
         PathHelper levels;
         std::int32_t steps = 0;
         cam::generateSupportAwareLevels(levels, contours, params, plan,
                                         [&steps](std::int32_t, std::int32_t) { ++steps; });
 
+        // The same requests, each level offsetting the contours on its own.
         PathHelper alone;
-        const std::vector<PassRequest> requests = passesAlone(params, plan);
+        const std::vector<PassRequest> requests = cam::supportLevelRequests(params, plan);
         for (const PassRequest &r : requests)
             alone.processPassWithSupports(params, contours, r);
         alone.moves.push_back(toolpathPoint(alone.moves.back().x, alone.moves.back().y,
                                             params.startZ, kTravelMoveKind));
 
         EXPECT_EQ(steps, std::int32_t(requests.size()));
-        // Every level cuts at its own depth.
-        for (const PassRequest &r : requests) {
-            bool cuts = false;
-            for (const PathMove &m : levels.moves)
-                cuts = cuts || (m.kind == kCutMoveKind && m.z == r.passZ);
-            EXPECT_TRUE(cuts) << "nothing cut at z " << r.passZ;
-        }
+        expectTheLevelDepths(levels.moves);
         expectSameMoves(levels.moves, alone.moves);
         EXPECT_EQ(levels.gcodeLines, alone.gcodeLines);
     }
@@ -171,14 +151,14 @@ TEST(SupportLevels, EveryLevelOnTheSharedRingSetIsTheLevelMadeAlone)
 TEST(SupportLevels, HelicalLapsOnTheSharedRingAreTheLapsMadeAlone)
 {
     const std::vector<polygon> contours = combWithIslands();
-    PathGenParams params = levelRequest();
-    params.useRamping = false;
-    params.useHelix = true;
-    params.useHelixRetract = true;
-    params.retractLayerDepth = 0.75f;
-    for (const float side : {-2.0f, 2.0f}) {
-        SCOPED_TRACE(side);
-        const cam::SupportLevelPlan plan = levelPlan(kContourPass, side);
+    for (const std::int32_t kind : {OnPathInside, OnPathOutside}) {
+        SCOPED_TRACE(kind);
+        PathGenParams params = levelRequest(kind);
+        params.useRamping = false;
+        params.useHelix = true;
+        params.useHelixRetract = true;
+        params.retractLayerDepth = 0.75f;
+        const cam::SupportLevelPlan plan = levelPlan(params);
         PathHelper levels;
         cam::generateSupportAwareLevels(levels, contours, params, plan, {});
 
@@ -188,24 +168,13 @@ TEST(SupportLevels, HelicalLapsOnTheSharedRingAreTheLapsMadeAlone)
         once.keepDirection = plan.keepDirection;
         const std::vector<polygon> rings = alone.offsetRings(contours, once, plan.orderCode);
         ASSERT_GE(rings.size(), 2u);
+        const std::vector<PassRequest> requests = cam::supportLevelRequests(params, plan);
         for (const polygon &ring : rings) {
             const std::vector<polygon> one{ring};
-            std::vector<PassRequest> requests = passesAlone(params, plan);
-            for (PassRequest &r : requests) {
-                r.contourOffset = 0.0;
-                r.fillStep = 0.0;
-                if (r.finishPass)
-                    r.layerStep = plan.layerStep;
-            }
-            PassRequest retract = requests.front();
-            retract.firstPass = false;
-            retract.retractPass = true;
-            retract.layerStep = float(params.retractLayerDepth);
-            retract.passZ = requests.back().passZ;
-            requests.push_back(retract);
             for (const PassRequest &r : requests)
                 alone.processPassWithSupports(params, one, r);
         }
+        expectTheLevelDepths(levels.moves);
         expectSameMoves(levels.moves, alone.moves);
         EXPECT_EQ(levels.gcodeLines, alone.gcodeLines);
     }
@@ -218,10 +187,10 @@ struct Stopped
 TEST(SupportLevels, AStopBetweenLevelsKeepsTheLevelsBeforeIt)
 {
     const std::vector<polygon> contours = combWithIslands();
-    const PathGenParams params = levelRequest();
     for (const LevelCase &c : kLevelCases) {
         SCOPED_TRACE(c.name);
-        const cam::SupportLevelPlan plan = levelPlan(c.mode, c.contourOffset);
+        const PathGenParams params = levelRequest(c.pathKind);
+        const cam::SupportLevelPlan plan = levelPlan(params);
         constexpr std::int32_t kStopAfter = 3;
         PathHelper levels;
         std::int32_t calls = 0;
@@ -235,7 +204,7 @@ TEST(SupportLevels, AStopBetweenLevelsKeepsTheLevelsBeforeIt)
         EXPECT_EQ(calls, kStopAfter);
 
         PathHelper alone;
-        const std::vector<PassRequest> requests = passesAlone(params, plan);
+        const std::vector<PassRequest> requests = cam::supportLevelRequests(params, plan);
         for (std::int32_t i = 0; i < kStopAfter; ++i)
             alone.processPassWithSupports(params, contours, requests[std::size_t(i)]);
         expectSameMoves(levels.moves, alone.moves);
