@@ -37,9 +37,9 @@ LinePipeline::Limits LinePipeline::limitsFor(std::int64_t textBytes)
 {
     Limits limits;
     // An empty text is a small one.
-    if (textBytes < 0 || std::uint64_t(textBytes) / 16 >= kBlockBytes)
+    if (textBytes < 0 || std::uint64_t(textBytes) / kBlocksPerText >= kBlockBytes)
         return limits;
-    limits.bytes = std::max(std::size_t(textBytes) / 16, kSmallestBlockBytes);
+    limits.bytes = std::max(std::size_t(textBytes) / kBlocksPerText, kSmallestBlockBytes);
     limits.lines = kBlockLines * limits.bytes / kBlockBytes;
     limits.words = kBlockWords * limits.bytes / kBlockBytes;
     return limits;
