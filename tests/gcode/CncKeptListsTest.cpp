@@ -2,11 +2,13 @@
 // whole with their splits and angles hold no room past their size, the skipped lines give
 // their notes back as the reader logs them, and a short text read from a stream that seeks
 // (its moves counted first) gives what one read from a stream that cannot seek gives, turning
-// or not, and also where the text changes between the count and the read.
+// or not, also where the text changes between the count and the read, and where the text is
+// long enough to be read on a thread of its own in blocks sized to it.
 
 #include "TurnStarts.h"
 
 #include <gcode/reader/CNC.h>
+#include <gcode/reader/GcodeViewer.h>
 #include <gcode/reader/internal/CncPieces.h>
 #include <gcode/text/GcodeError.h>
 
@@ -574,6 +576,110 @@ TEST(CncKept, TextChangedAfterItsCountIsReadAsItIsThen)
     ASSERT_NE(before.moves.size(), plain.moves.size());
     expectSameRead(changed, plain);
     expectSameKept(changed, plain);
+}
+
+// A turning program long enough to be read on a thread of its own, in blocks sized to the
+// text, yet short enough to be counted first: runs of short turning lines, of lines of a
+// word, of lines of many words and of long comments, long enough to end blocks on their
+// lines, words or bytes whatever the blocks' size, and a line skipped for a bad number. The
+// pairs and arcs make pieces as shortTurningProgram's do.
+std::string blockEndingTurningProgram()
+{
+    std::string text = "G90 G21\n(T1 D6 flat end)\nT1\n";
+    char line[128];
+    int angle = 0;
+    for (int part = 0; part < 40; ++part) {
+        text += ";@FNK|TOOLPATH_START|toolpath_number=" + std::to_string(part + 1) + "\n";
+        const double x = 4.0 + part % 9;
+        std::snprintf(line, sizeof line, "G0 X%.3f Y1.5 Z6\nG1 Z5 F400\n", x - 0.5);
+        text += line;
+        for (int k = 0; k < 90; ++k) {
+            angle = (angle + (k % 4 < 2 ? 1 : 45)) % 720;
+            std::snprintf(line, sizeof line, "G1 X%07.3f A%06.2f\n", x + k * 0.25,
+                          double(angle));
+            text += line;
+        }
+        const double arcFrom = x + 89 * 0.25;
+        angle = (angle + 90) % 720;
+        std::snprintf(line, sizeof line, "G2 X%.3f Y1.5 I3 J0 A%06.2f\n", arcFrom + 6,
+                      double(angle));
+        text += line;
+        angle = (angle + 45) % 720;
+        std::snprintf(line, sizeof line, "G3 X%.3f Y1.5 I0.4 J0\nG1 X%.3f A%06.2f\n",
+                      arcFrom + 6.8, arcFrom + 9, double(angle));
+        text += line;
+        for (int k = 0; k < 40; ++k) {
+            std::snprintf(line, sizeof line, "G1 X%.3f Y1.5 Z%.3f F%d S%.2f M3 N%d G90\n",
+                          x + k * 0.125, 5.0 - k * 0.01, 300 + k, double(k % 8) / 8,
+                          part * 100 + k);
+            text += line;
+        }
+        for (int k = 0; k < 16; ++k)
+            text += "(" + std::string(150 + (k * 37) % 90, char('a' + k)) + ")\n";
+        // More lines of a word than a block of the full size takes, in steps short enough to
+        // make a piece each.
+        for (int k = 0; part % 10 == 0 && k < 4500; ++k) {
+            std::snprintf(line, sizeof line, "X%.3f\n", x + 39 * 0.125 + (k % 8) * 0.125);
+            text += line;
+        }
+        text += "G1 X- Y2\nG0 Z6\n";
+    }
+    return text + ";@FNK|STOCK|id=cylinder|length=60|diameter=30\n";
+}
+
+// The viewer's read of a text it knows the size of takes small blocks on a thread of its own
+// and counts the moves first; read from a pipe, it takes blocks of the full size, uncounted.
+// Every move, kept list, segment and vertex must be the same.
+TEST(CncKept, ThreadedReadInSmallBlocksGivesWhatAPipeGives)
+{
+    const std::string text = blockEndingTurningProgram();
+    // Read on a thread of its own, counted first, in blocks well below the full size.
+    ASSERT_GT(text.size(), std::size_t(64) << 10);
+    ASSERT_LT(text.size(), std::size_t(1) << 20);
+    GcodeViewer sized;
+    sized.loadText(text);
+    GcodeViewer piped;
+    PipeLikeBuffer buffer(text);
+    std::istream in(&buffer);
+    piped.clear();
+    piped.readSource(in, "pipe");
+    piped.finishLoad();
+    ASSERT_NE(sized.program(), nullptr);
+    ASSERT_NE(piped.program(), nullptr);
+    const CNC &a = *sized.program();
+    const CNC &b = *piped.program();
+    ASSERT_TRUE(b.rotary);
+    ASSERT_GT(b.turns.size(), 100u);
+    ASSERT_GT(b.arcs.size(), 30u);
+    EXPECT_EQ(b.skippedLines, 40);
+    expectSameRead(a, b);
+    expectSameKept(a, b);
+
+    const GcodeMotionSegments &sa = sized.motionSegments();
+    const GcodeMotionSegments &sb = piped.motionSegments();
+    ASSERT_EQ(sa.size(), sb.size());
+    for (std::size_t i = 0; i < sb.size(); ++i) {
+        ASSERT_EQ(sa[i].line, sb[i].line) << i;
+        ASSERT_TRUE(sameBytes(sa[i].distance, sb[i].distance)) << i;
+        ASSERT_TRUE(sameBytes(sa[i].rotaryDegrees, sb[i].rotaryDegrees)) << i;
+        ASSERT_TRUE(sameBytes(sa[i].feed, sb[i].feed)) << i;
+    }
+    EXPECT_EQ(sized.scanSkippedLines(), piped.scanSkippedLines());
+    EXPECT_TRUE(sameBytes(sized.estimatedSeconds, piped.estimatedSeconds));
+    // As the upload writes them, in its own pieces.
+    const auto written = [](const GcodeViewer &viewer) {
+        std::vector<GcodeVertex> all;
+        viewer.lineGeometry().writeVertices([&all](const GcodeVertex *v, std::size_t n) {
+            all.insert(all.end(), v, v + n);
+        });
+        return all;
+    };
+    const std::vector<GcodeVertex> va = written(sized);
+    const std::vector<GcodeVertex> vb = written(piped);
+    ASSERT_EQ(va.size(), vb.size());
+    ASSERT_GT(vb.size(), 10000u);
+    for (std::size_t i = 0; i < vb.size(); ++i)
+        ASSERT_TRUE(sameBytes(va[i], vb[i])) << "vertex " << i;
 }
 
 } // namespace

@@ -52,7 +52,7 @@ struct GcodeLineGeometry
     // Hands every vertex to `write` in order, in pieces of at most `piece` vertices for the
     // made ones and one piece for `vertices`. A piece is held beside the program: about a
     // hundred kilobytes, so that the upload adds little to what a load holds, and for a small
-    // program no more than a sixteenth of what its moves take (down to 64 vertices): two
+    // program no more than a sixteenth of what its moves take (down to 16 kB): two
     // vertices take more than a move, and an arc kept whole makes many.
     using Writer = std::function<void(const GcodeVertex *vertices, std::size_t count)>;
     void writeVertices(const Writer &write, std::size_t piece = std::size_t(1) << 12) const;

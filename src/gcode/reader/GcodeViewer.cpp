@@ -130,8 +130,10 @@ std::string noticeText(const char *text, std::int64_t line = 0)
     return notice.toStdString();
 }
 
-// The fewest vertices a piece of the upload takes (under 2 kB), unless asked for fewer.
-constexpr std::size_t kSmallestPiece = 64;
+// The fewest vertices a piece of the upload takes (16 kB), unless asked for fewer; a piece
+// of that size stands on the stack. Smaller, the piece of a program of a hundred kilobytes
+// was a sixteenth of its moves on the heap, above all it holds once read.
+constexpr std::size_t kSmallestPiece = (std::size_t(16) << 10) / sizeof(GcodeVertex);
 
 GcodeVertex vertexAt(const std::array<float, 3> &p, const gcode::CncMove &move,
                      const gcode::CncRun &run)
@@ -532,8 +534,8 @@ std::size_t GcodeViewer::drawnSegments(GcodeLineGeometry &geometry)
 void GcodeLineGeometry::writeVertices(const Writer &write, std::size_t piece) const
 {
     if (program && madeVertices > 0) {
-        // A small program's pieces take a sixteenth of what its moves take, down to a
-        // kilobyte or two: kept whole, a few moves make thousands of vertices, and a piece of
+        // A small program's pieces take a sixteenth of what its moves take, down to the
+        // smallest piece: kept whole, a few moves make thousands of vertices, and a piece of
         // the full size would be most of what a load holds; a quarter still made the upload
         // the peak of a load of a few kilobytes. A few hundred more writes of a small program
         // cost nothing one sees.
@@ -545,8 +547,8 @@ void GcodeLineGeometry::writeVertices(const Writer &write, std::size_t piece) co
         piece = std::min(piece, std::max(kSmallestPiece, held / 16 / sizeof(GcodeVertex)));
         // A move gives its two vertices in one piece.
         piece = std::max<std::size_t>(piece, 2);
-        // A piece of a small program is a kilobyte or two: it stands on the stack, not beside
-        // the program on the heap, where it was the peak of a small load.
+        // A piece of a small program stands on the stack, not beside the program on the heap,
+        // where it was the peak of a small load.
         const std::size_t room = std::max<std::size_t>(std::min(piece, madeVertices), 2);
         std::array<GcodeVertex, kSmallestPiece> local;
         std::vector<GcodeVertex> large;

@@ -10,13 +10,17 @@ namespace GcodeText {
 struct LinePipeline::Block
 {
     // Offsets and lengths within a block in 32 bits: a block's text ends within a line of its
-    // size limit, and its words within the words of that line. A line's words or, where it
-    // did not split, its fault's word: a line has one or the other.
+    // size limit, and its words within the words of that line; its lines start within its
+    // text and their line ends, as a block ends after a line too long for the reader, whose
+    // rest is passed over. A line's words or, where it did not split, its fault's word: a
+    // line has one or the other. 24 bytes: a block of small lines holds as much in these as
+    // in its text.
     struct Entry
     {
         std::uint32_t textBegin = 0;
         std::uint32_t textLength = 0;
-        std::int64_t start = 0;
+        // From the start of the block's first line.
+        std::uint32_t start = 0;
         std::uint32_t first = 0;
         std::uint32_t count = 0;
         char faultLetter = 0;
@@ -24,7 +28,11 @@ struct LinePipeline::Block
         bool truncated = false;
         bool split = false;
     };
-    static_assert(kBlockBytes + kMaxLineLength <= UINT32_MAX, "block offsets fit in 32 bits");
+    static_assert(sizeof(Entry) <= 24, "a block holds an entry for each of its lines");
+    static_assert(kBlockBytes + kMaxLineLength + 2 * kBlockLines <= UINT32_MAX,
+                  "block offsets fit in 32 bits");
+    // The byte offset of the first line's start.
+    std::int64_t start = 0;
     std::string text;
     std::vector<Entry> entries;
     std::vector<GcodeWord> words;
@@ -37,9 +45,9 @@ LinePipeline::Limits LinePipeline::limitsFor(std::int64_t textBytes)
 {
     Limits limits;
     // An empty text is a small one.
-    if (textBytes < 0 || std::uint64_t(textBytes) / 16 >= kBlockBytes)
+    if (textBytes < 0 || std::uint64_t(textBytes) / kBlocksPerText >= kBlockBytes)
         return limits;
-    limits.bytes = std::max(std::size_t(textBytes) / 16, kSmallestBlockBytes);
+    limits.bytes = std::max(std::size_t(textBytes) / kBlocksPerText, kSmallestBlockBytes);
     limits.lines = kBlockLines * limits.bytes / kBlockBytes;
     limits.words = kBlockWords * limits.bytes / kBlockBytes;
     return limits;
@@ -105,9 +113,11 @@ void LinePipeline::fill(Block &block)
             break;
         }
         Block::Entry entry;
+        if (block.entries.empty())
+            block.start = m_lines.lineStart();
         entry.textBegin = std::uint32_t(block.text.size());
         entry.textLength = std::uint32_t(line.size());
-        entry.start = m_lines.lineStart();
+        entry.start = std::uint32_t(m_lines.lineStart() - block.start);
         entry.truncated = m_lines.truncated();
         if (!entry.truncated) {
             WordFault fault;
@@ -124,10 +134,13 @@ void LinePipeline::fill(Block &block)
             }
         }
         if (m_follower)
-            m_follower->followLine(line, ++m_lineNumber, entry.start, entry.truncated,
+            m_follower->followLine(line, ++m_lineNumber, m_lines.lineStart(), entry.truncated,
                                    entry.split ? &words : nullptr);
         block.text.append(line.data(), line.size());
         block.entries.push_back(entry);
+        // What the reader passed over of it may reach past 32 bits of offsets.
+        if (entry.truncated)
+            break;
     }
 }
 
@@ -212,7 +225,7 @@ bool LinePipeline::next(Line &line)
     }
     const Block::Entry &entry = m_current->entries[m_next++];
     line.text = std::string_view(m_current->text.data() + entry.textBegin, entry.textLength);
-    line.start = entry.start;
+    line.start = m_current->start + entry.start;
     line.truncated = entry.truncated;
     line.split = entry.split;
     line.words = m_current->words.data() + (entry.split ? entry.first : 0);

@@ -67,11 +67,16 @@ public:
     static constexpr std::size_t kBlockBytes = std::size_t(64) << 10;
     static constexpr std::size_t kBlockWords = std::size_t(8) << 10;
     static constexpr std::size_t kQueuedBlocks = 2;
-    // A small text takes blocks of a sixteenth of it, down to this many bytes, and reads its
-    // stream in blocks of that size: blocks of the full size held at once are several times
-    // a program of a few hundred kilobytes, and those of a kilobyte (two of words) were still
-    // most of what a read of a program of two or three kilobytes held at its peak; those of
-    // 256 bytes still a twentieth of it beside its moves.
+    // A small text takes blocks of a thirty-second of it, down to this many bytes, and reads
+    // its stream in blocks of that size: blocks of the full size held at once are several
+    // times a program of a few hundred kilobytes, and those of a kilobyte (two of words) were
+    // still most of what a read of a program of two or three kilobytes held at its peak; those
+    // of 256 bytes still a twentieth of it beside its moves. A block's room is some four times
+    // its text, and a threaded read holds three or four: blocks of a sixteenth were a byte
+    // for each byte of a program of a hundred kilobytes beside its moves at its peak; those
+    // of a sixty-fourth woke the threads for twice as many blocks again, a millisecond more
+    // in a load of fifty.
+    static constexpr std::size_t kBlocksPerText = 32;
     static constexpr std::size_t kSmallestBlockBytes = 128;
     // A text known to be smaller is read on the consumer's thread, one block at a time: it
     // reads in well under a millisecond, and the queued blocks a thread of its own fills
