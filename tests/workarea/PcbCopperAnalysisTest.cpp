@@ -107,7 +107,7 @@ TEST_F(PcbCopperAnalysis, TheSameCopperIsMadeOnceAndAMovedPadIsReadAgain)
     PcbSideCopperGeometry again;
     ASSERT_TRUE(readPcbSideCopperGeometry(*manager, 1, {}, scene, again, nullptr));
     EXPECT_EQ(pcbCopperGeometryBuilds() - before, 0);
-    EXPECT_EQ(again.copper, first.copper);
+    EXPECT_EQ(again.copper.rings, first.copper.rings);
     EXPECT_EQ(again.copperContourCount, 2);
 
     // The second pad pushed 0.2 mm further off.
@@ -199,12 +199,12 @@ TEST_F(PcbCopperAnalysis, EachBoardKeepsItsOwnCopperNestingTillTheSceneGoes)
         for (std::size_t k = 0; k < made.size(); ++k)
             ASSERT_TRUE(buildPcbSideCopperGeometry(k % 2 ? apart : nested, made[k], nullptr));
         for (const PcbSideCopperGeometry &g : made)
-            EXPECT_TRUE(g.copperNesting);
+            EXPECT_TRUE(g.copper.nesting);
         // Each board its own: one nesting handed to both would be the other's for one of them.
-        EXPECT_NE(made[0].copperNesting, made[1].copperNesting);
-        EXPECT_EQ(made[2].copperNesting, made[0].copperNesting);
-        EXPECT_EQ(made[3].copperNesting, made[1].copperNesting);
-        kept = made[0].copperNesting;
+        EXPECT_NE(made[0].copper.nesting, made[1].copper.nesting);
+        EXPECT_EQ(made[2].copper.nesting, made[0].copper.nesting);
+        EXPECT_EQ(made[3].copper.nesting, made[1].copper.nesting);
+        kept = made[0].copper.nesting;
     }
     // Held by the memo alone now.
     EXPECT_FALSE(kept.expired());

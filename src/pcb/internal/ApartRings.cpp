@@ -873,9 +873,11 @@ bool snapToClippingGrid(const Clip::PathD &in, Clip::PathD &out)
     return snapRing(in, gridScale(), out);
 }
 
-bool splitWithoutClipping(const Clip::PathsD &board, const Clip::PathsD &copper, BoardSplit &out,
-                          const RingNesting *known)
+bool splitWithoutClipping(const Clip::PathsD &board, const PcbCopperRegion &copperRegion,
+                          BoardSplit &out)
 {
+    const Clip::PathsD &copper = copperRegion.rings;
+    const RingNesting *known = copperRegion.nesting.get();
     if (board.empty() || copper.empty())
         return false;
     const double scale = gridScale();

@@ -87,9 +87,8 @@ bool readMeshes(const std::vector<std::string> &ids, Scene *scene,
 // The merge's nesting of the copper goes with it, for the board's split of that copper alone.
 struct CopperMemo
 {
-    Clip::PathsD copper;
+    PcbCopperRegion copper;
     std::int32_t contourCount = 0;
-    PcbCopperNesting nesting;
 };
 
 // The segments read and the outline taken out of them.
@@ -155,15 +154,14 @@ void takeOutlineOut(std::vector<std::vector<CopperObject>> &drawings,
     }
 }
 
-bool buildCopper(CopperMemoKey key, Clip::PathsD &copper, std::int32_t &contourCount,
-                 PcbCopperNesting &nesting, QString *message)
+bool buildCopper(CopperMemoKey key, PcbCopperRegion &copper, std::int32_t &contourCount,
+                 QString *message)
 {
     {
         const std::lock_guard<std::mutex> held(copperMemoLock());
         if (const CopperMemo *kept = copperMemos().find(key)) {
             copper = kept->copper;
             contourCount = kept->contourCount;
-            nesting = kept->nesting;
             return true;
         }
     }
@@ -182,10 +180,9 @@ bool buildCopper(CopperMemoKey key, Clip::PathsD &copper, std::int32_t &contourC
         contours.push_back(std::move(paths));
     }
     // Nothing to unite leaves no copper, which the caller refuses.
-    nesting.reset();
-    copper = contourCount > 0 ? pcbMergeObjectContours(contours, &nesting) : Clip::PathsD();
+    copper = contourCount > 0 ? pcbMergeObjectContours(contours) : PcbCopperRegion();
     const std::lock_guard<std::mutex> held(copperMemoLock());
-    copperMemos().keep(std::move(key), CopperMemo{copper, contourCount, nesting});
+    copperMemos().keep(std::move(key), CopperMemo{copper, contourCount});
     return true;
 }
 
@@ -290,7 +287,7 @@ bool buildPcbSideCopperGeometry(PcbSideCopperSnapshot snapshot, PcbSideCopperGeo
 {
     geometry = PcbSideCopperGeometry();
     if (!buildCopper(CopperMemoKey{std::move(snapshot.drawings), std::move(snapshot.filtered)},
-                     geometry.copper, geometry.copperContourCount, geometry.copperNesting, message))
+                     geometry.copper, geometry.copperContourCount, message))
         return false;
     geometry.outline = std::move(snapshot.outline);
     geometry.outlineContourCount = static_cast<std::int32_t>(geometry.outline.size());
@@ -361,7 +358,7 @@ PcbClearanceResult analyzeCopperClearance(ProjectManager &manager, int side,
                                    &result.message))
         return result;
     return pcbContourAnalyses(geometry.copper, geometry.outline, side, geometry.copperContourCount,
-                              geometry.outlineContourCount, geometry.copperNesting)
+                              geometry.outlineContourCount)
         .clearance(maximumRelevantWidth, triggerWidth);
 }
 
@@ -378,7 +375,7 @@ PcbToolSuitabilityResult analyzeCopperToolSuitability(ProjectManager &manager, i
         return result;
     return analyzeToolSuitability(geometry.copper, geometry.outline, side, widths,
                                   coverageToolDiameter, progress, geometry.copperContourCount,
-                                  geometry.outlineContourCount, geometry.copperNesting);
+                                  geometry.outlineContourCount);
 }
 
 PcbCoverageResult analyzeCopperCoverage(ProjectManager &manager, int side, double toolDiameter,
@@ -395,7 +392,7 @@ PcbCoverageResult analyzeCopperCoverage(ProjectManager &manager, int side, doubl
     if (!readPcbSideCopperGeometry(manager, side, strategySources(project, side), scene, geometry,
                                    &result.message))
         return result;
-    return measureCopperCoverage(geometry.copper, geometry.outline, side, toolDiameter,
+    return measureCopperCoverage(geometry.copper.rings, geometry.outline, side, toolDiameter,
                                  geometry.copperContourCount, geometry.outlineContourCount);
 }
 
@@ -417,9 +414,9 @@ PcbCopperToolRecommendation recommendCopperToolsForSide(ProjectManager &manager,
     if (!readPcbSideCopperGeometry(manager, side, strategySources(project, side), scene, geometry,
                                    &result.message))
         return result;
-    return recommendCopperTools(
-        libraryGroups, true, depth,
-        pcbContourAnalyses(geometry.copper, geometry.outline, side, geometry.copperContourCount,
-                           geometry.outlineContourCount, geometry.copperNesting),
-        progress);
+    return recommendCopperTools(libraryGroups, true, depth,
+                                pcbContourAnalyses(geometry.copper, geometry.outline, side,
+                                                   geometry.copperContourCount,
+                                                   geometry.outlineContourCount),
+                                progress);
 }
