@@ -17,6 +17,7 @@
 #include <render/scene/Scene.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -128,6 +129,14 @@ std::mutex &copperMemoLock()
     return lock;
 }
 
+// Counts the forgets, under copperMemoLock: a build that a forget overtook (the scene was
+// reset while a job made the copper) keeps nothing of the board that went.
+std::uint64_t &copperMemoForgets()
+{
+    static std::uint64_t forgets = 0;
+    return forgets;
+}
+
 thread_local int copperBuildsHere = 0;
 
 // The objects less the segments of the outline's loops, as filterOutlineFromMachiningMeshes
@@ -157,6 +166,7 @@ void takeOutlineOut(std::vector<std::vector<CopperObject>> &drawings,
 bool buildCopper(CopperMemoKey key, PcbCopperRegion &copper, std::int32_t &contourCount,
                  QString *message)
 {
+    std::uint64_t forgetsBefore = 0;
     {
         const std::lock_guard<std::mutex> held(copperMemoLock());
         if (const CopperMemo *kept = copperMemos().find(key)) {
@@ -164,6 +174,7 @@ bool buildCopper(CopperMemoKey key, PcbCopperRegion &copper, std::int32_t &conto
             contourCount = kept->contourCount;
             return true;
         }
+        forgetsBefore = copperMemoForgets();
     }
     ++copperBuildsHere;
     std::vector<std::vector<CopperObject>> drawings = key.drawings;
@@ -182,7 +193,8 @@ bool buildCopper(CopperMemoKey key, PcbCopperRegion &copper, std::int32_t &conto
     // Nothing to unite leaves no copper, which the caller refuses.
     copper = contourCount > 0 ? pcbMergeObjectContours(contours) : PcbCopperRegion();
     const std::lock_guard<std::mutex> held(copperMemoLock());
-    copperMemos().keep(std::move(key), CopperMemo{copper, contourCount});
+    if (copperMemoForgets() == forgetsBefore)
+        copperMemos().keep(std::move(key), CopperMemo{copper, contourCount});
     return true;
 }
 
@@ -318,6 +330,7 @@ void forgetPcbBoardMemos()
     {
         const std::lock_guard<std::mutex> held(copperMemoLock());
         copperMemos().clear();
+        ++copperMemoForgets();
     }
     forgetReferenceLoops();
     pcbForgetCopperSuitability();
