@@ -23,9 +23,8 @@ namespace pcbsides {
 struct Layer
 {
     std::vector<float> segments;
-    Clip::PathsD copper;
-    // What the merge found of copper, handed to its split as the program hands it.
-    PcbCopperNesting nesting;
+    // With what the merge found of it, handed to its split as the program hands it.
+    PcbCopperRegion copper;
     Clip::PathsD board;
     std::size_t edges = 0;
     // The read's stages: the shapes built, the contours rebuilt from their segments, merged.
@@ -76,7 +75,7 @@ inline bool loadLayer(const std::string &name, Layer &l)
     if (!reconstructPcbContours(l.segments, world, PcbContourLayerKind::Copper, contours, nullptr))
         return false;
     const auto rebuilt = std::chrono::steady_clock::now();
-    l.copper = pcbMergeObjectContours({contours}, &l.nesting);
+    l.copper = pcbMergeObjectContours({contours});
     const auto merged = std::chrono::steady_clock::now();
     l.shapesSeconds = std::chrono::duration<double>(built - started).count();
     l.contoursSeconds = std::chrono::duration<double>(rebuilt - built).count();

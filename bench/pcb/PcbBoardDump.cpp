@@ -59,10 +59,10 @@ int main()
         Fnv segments;
         segments.add(l.segments.data(), l.segments.size() * sizeof(float));
         std::size_t points = 0;
-        const std::uint64_t copper = hashOf(l.copper, points);
+        const std::uint64_t copper = hashOf(l.copper.rings, points);
         std::printf("%s read segments=%zu %016llx copper rings=%zu points=%zu %016llx\n", s.label,
                     l.segments.size(), static_cast<unsigned long long>(segments.h),
-                    l.copper.size(), points, static_cast<unsigned long long>(copper));
+                    l.copper.rings.size(), points, static_cast<unsigned long long>(copper));
         for (const double w : widths) {
             pcbForgetCopperSuitability();
             const PcbToolSuitabilityResult r =

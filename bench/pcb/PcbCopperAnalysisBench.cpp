@@ -85,14 +85,14 @@ const Layer *layer(const std::string &name)
     static std::map<std::string, Layer> cache;
     const auto found = cache.find(name);
     if (found != cache.end())
-        return found->second.copper.empty() ? nullptr : &found->second;
+        return found->second.copper.rings.empty() ? nullptr : &found->second;
     Layer &l = cache[name];
     if (!loadLayer(name, l)) {
         l = Layer();
         return nullptr;
     }
     // Counted for the sweeps' figures only: the program's read builds no edge list.
-    Clip::PathsD all = l.copper;
+    Clip::PathsD all = l.copper.rings;
     all.insert(all.end(), l.board.begin(), l.board.end());
     l.edges = buildContourEdges(all).size();
     return &l;
@@ -189,9 +189,9 @@ void clearanceAgainstReference(benchmark::State &state, std::string name, double
         CheckTimer job;
         const auto t0 = std::chrono::steady_clock::now();
         const PcbClearanceResult r =
-            measureCopperClearance(l->copper, l->board, 1, 1.0, trigger, job);
+            measureCopperClearance(l->copper.rings, l->board, 1, 1.0, trigger, job);
         const auto t1 = std::chrono::steady_clock::now();
-        gap = boostNarrowestGap(l->copper, l->board, 1.0);
+        gap = boostNarrowestGap(l->copper.rings, l->board, 1.0);
         const auto t2 = std::chrono::steady_clock::now();
         ours += std::chrono::duration<double>(t1 - t0).count();
         reference += std::chrono::duration<double>(t2 - t1).count();
@@ -253,7 +253,8 @@ void clearance(benchmark::State &state, std::string name, double trigger, PcbGap
         return;
     }
     for (auto _ : state)
-        benchmark::DoNotOptimize(measureCopperClearance(l->copper, l->board, 1, 1.0, trigger, search));
+        benchmark::DoNotOptimize(
+            measureCopperClearance(l->copper.rings, l->board, 1, 1.0, trigger, search));
     state.counters["edges"] = double(l->edges);
 }
 
@@ -265,7 +266,7 @@ void isolation(benchmark::State &state, std::string name, double width, PcbIsola
         return;
     }
     const Clip::PathsD board = pcbUnion(l->board);
-    const Clip::PathsD copper = pcbIntersection(board, l->copper);
+    const Clip::PathsD copper = pcbIntersection(board, l->copper.rings);
     const Clip::PathsD region = pcbDifference(board, copper);
     const PathBoundsIndex index(copper);
     const std::vector<Clip::PathsD> copperPolygons = unionToPolygons(copper);
@@ -317,7 +318,7 @@ void isolationOffset(benchmark::State &state, std::string name, double radius, O
         state.SkipWithError("gerbv's example is not installed");
         return;
     }
-    const Clip::PathsD region = pcbDifference(pcbUnion(l->board), l->copper);
+    const Clip::PathsD region = pcbDifference(pcbUnion(l->board), l->copper.rings);
     const BgMulti reference = against == Reference::Boost ? toBoost(region) : BgMulti();
     double ours = 0.0, theirs = 0.0, apart = 0.0;
     std::size_t rings = 0;
@@ -359,7 +360,7 @@ void isolationRings(benchmark::State &state, std::string name, double radius, do
         return;
     }
     const std::vector<Clip::PathsD> parts =
-        unionToPolygons(pcbDifference(pcbUnion(l->board), l->copper));
+        unionToPolygons(pcbDifference(pcbUnion(l->board), l->copper.rings));
     const Clip::PathsD *largest = nullptr;
     for (const Clip::PathsD &part : parts)
         if (!largest ||
@@ -408,7 +409,7 @@ void suitability(benchmark::State &state, std::string name)
     const std::vector<double> widths{0.1276, 0.1368, 0.2368, 0.3677};
     PcbToolSuitabilityResult r;
     for (auto _ : state)
-        r = analyzeToolSuitability(l->copper, l->board, 1, widths, 1.0, {}, 0, 0, l->nesting);
+        r = analyzeToolSuitability(l->copper, l->board, 1, widths, 1.0);
     state.counters["selected"] = r.selectedIndex;
     state.counters["edges"] = double(l->edges);
 }
@@ -447,7 +448,7 @@ void roadBesideGerbv(benchmark::State &state, std::string name, int side)
         }
         const double c1 = processSeconds();
         const auto t1 = std::chrono::steady_clock::now();
-        r = analyzeToolSuitability(l.copper, l.board, side, widths, 1.0, {}, 0, 0, l.nesting);
+        r = analyzeToolSuitability(l.copper, l.board, side, widths, 1.0);
         const auto t2 = std::chrono::steady_clock::now();
         const double c2 = processSeconds();
         if (fenrik::bench::runQuietChild("/usr/bin/gerbv", {"-x", "png", "-o", png, file}, true) !=
@@ -512,11 +513,11 @@ void checkStages(benchmark::State &state, std::string name)
         const Clip::PathsD board = pcbUnion(l->board);
         pcbregions::BoardSplit parts;
         timed(split, [&] {
-            if (!pcbregions::splitWithoutClipping(board, l->copper, parts, l->nesting.get())) {
+            if (!pcbregions::splitWithoutClipping(board, l->copper, parts)) {
                 parts.copperPolygons = clipToPolygons(Clip::ClipType::Intersection, board,
-                                                      l->copper, &parts.boardCopper);
-                parts.polygons =
-                    clipToPolygons(Clip::ClipType::Difference, board, l->copper, &parts.region);
+                                                      l->copper.rings, &parts.boardCopper);
+                parts.polygons = clipToPolygons(Clip::ClipType::Difference, board, l->copper.rings,
+                                                &parts.region);
             }
         });
         const PathBoundsIndex index(parts.boardCopper);
@@ -598,7 +599,7 @@ void isolationColumns(benchmark::State &state, std::string name, Reference again
     }
     const std::vector<double> widths{0.05, 0.1276, 0.1368, 0.2368, 0.3677};
     const Clip::PathsD board = pcbUnion(l->board);
-    const Clip::PathsD copper = pcbIntersection(board, l->copper);
+    const Clip::PathsD copper = pcbIntersection(board, l->copper.rings);
     const Clip::PathsD region = pcbDifference(board, copper);
     const PathBoundsIndex index(copper);
     const std::vector<Clip::PathsD> copperPolygons = unionToPolygons(copper);

@@ -152,19 +152,18 @@ void appendOriented(const Clip::PolyPathD &node, unsigned depth, Clip::PathsD &o
 
 } // namespace
 
-Clip::PathsD pcbMergeObjectContours(const std::vector<Clip::PathsD> &perDrawing,
-                                    PcbCopperNesting *nestingOut)
+PcbCopperRegion pcbMergeObjectContours(const std::vector<Clip::PathsD> &perDrawing)
 {
-    if (nestingOut)
-        nestingOut->reset();
-    Clip::PathsD oriented;
+    PcbCopperRegion merged;
+    Clip::PathsD &oriented = merged.rings;
     pcbregions::RingNesting nesting;
     bool nested = false;
+    // The nesting is kept of one drawing's rings only, which are the region as they are.
+    const bool wanted = perDrawing.size() == 1;
     for (const Clip::PathsD &object : perDrawing) {
         // Rings rebuilt from a drawing's outlines mostly meet nowhere: their nesting is the
         // union, without a sweep of the whole board.
         Clip::PathsD apart;
-        const bool wanted = nestingOut && perDrawing.size() == 1;
         if (pcbregions::uniteApartRings(object, apart, wanted ? &nesting : nullptr)) {
             nested = wanted;
             oriented.insert(oriented.end(), std::make_move_iterator(apart.begin()),
@@ -182,8 +181,9 @@ Clip::PathsD pcbMergeObjectContours(const std::vector<Clip::PathsD> &perDrawing,
     if (perDrawing.size() == 1) {
         // For the board's split of this copper, which would find the same again.
         if (nested && nesting.parents.size() == oriented.size())
-            *nestingOut = std::make_shared<const pcbregions::RingNesting>(std::move(nesting));
-        return oriented;
+            merged.nesting = std::make_shared<const pcbregions::RingNesting>(std::move(nesting));
+        return merged;
     }
-    return Clip::Union(oriented, Clip::FillRule::NonZero, kPcbClipPrecision);
+    merged.rings = Clip::Union(oriented, Clip::FillRule::NonZero, kPcbClipPrecision);
+    return merged;
 }

@@ -34,10 +34,9 @@ bool reconstructPcbContours(const std::vector<float> &xyz, const PcbPlacementMat
 // The region of several drawings' contours: within one drawing (every object of one layer
 // file, whose holes may sit in another object than the copper around them) even-odd, across
 // drawings the union, so copper drawn by two files, or twice, does not cancel out. Outer
-// boundaries run counter-clockwise and holes clockwise. nesting, when given, gets the nesting
-// the merge found of the rings it gives, or none.
-Clip::PathsD pcbMergeObjectContours(const std::vector<Clip::PathsD> &perDrawing,
-                                    PcbCopperNesting *nesting = nullptr);
+// boundaries run counter-clockwise and holes clockwise. With the nesting the merge found of
+// the rings it gives, or none.
+PcbCopperRegion pcbMergeObjectContours(const std::vector<Clip::PathsD> &perDrawing);
 
 // The user's texts of the reading.
 QString pcbClearanceNoSceneText();

@@ -1,10 +1,14 @@
 #pragma once
 
-// The nesting a merge of copper contours found of the rings it gave (the ring right around
-// each and where two touch), for the board's split of the same rings to take up instead of
-// finding it again. Held by whoever keeps those rings, and handed on beside them.
+// A side's copper region as one value: its rings and the nesting the merge that made exactly
+// these rings found of them (the ring right around each and where two touch), for the board's
+// split of the same rings to take up instead of finding it again. The two travel together so
+// that no caller hands on the rings without what was found of them.
+
+#include <geometry/ClipTypes.h>
 
 #include <memory>
+#include <utility>
 
 namespace pcbregions {
 struct RingNesting;
@@ -12,3 +16,18 @@ struct RingNesting;
 
 // None when the merge found none: the split then finds it itself.
 using PcbCopperNesting = std::shared_ptr<const pcbregions::RingNesting>;
+
+struct PcbCopperRegion
+{
+    PcbCopperRegion() = default;
+    // Rings made otherwise than by the merge, whose nesting the split finds itself.
+    explicit PcbCopperRegion(Clip::PathsD ofRings) : rings(std::move(ofRings)) {}
+    PcbCopperRegion(Clip::PathsD ofRings, PcbCopperNesting found)
+        : rings(std::move(ofRings)), nesting(std::move(found))
+    {
+    }
+
+    Clip::PathsD rings;
+    // Of rings exactly.
+    PcbCopperNesting nesting;
+};

@@ -197,12 +197,14 @@ bool toolWidthIsolatesCopper(const Clip::PathsD &board, const PathBoundsIndex &c
 
 namespace {
 
-PcbToolSuitabilityResult suitabilityOf(const Clip::PathsD &copper, const Clip::PathsD &outline,
-                                       int side, const std::vector<double> &widths,
+PcbToolSuitabilityResult suitabilityOf(const PcbCopperRegion &copperRegion,
+                                       const Clip::PathsD &outline, int side,
+                                       const std::vector<double> &widths,
                                        double coverageToolDiameter,
                                        const PcbPercentProgress &progress, std::int32_t copperCount,
-                                       std::int32_t outlineCount, const PcbCopperNesting &nesting)
+                                       std::int32_t outlineCount)
 {
+    const Clip::PathsD &copper = copperRegion.rings;
     PcbToolSuitabilityResult result;
     reportPercent(progress, 5);
     if (side != 1 && side != 2) {
@@ -214,7 +216,7 @@ PcbToolSuitabilityResult suitabilityOf(const Clip::PathsD &copper, const Clip::P
     // drawing is a union already and mostly lies well inside the board: then both are the
     // rings as they are, and two sweeps of the whole board would only give them back.
     pcbregions::BoardSplit split;
-    if (!pcbregions::splitWithoutClipping(board, copper, split, nesting.get())) {
+    if (!pcbregions::splitWithoutClipping(board, copperRegion, split)) {
         // From one clipping call each, side by side: board - (board and copper) is
         // board - copper.
         geometry::SharedEach(geometry::ThreadPool::lasting(), 2, [&](std::size_t k) {
@@ -456,14 +458,15 @@ std::size_t pcbRememberedCopperSuitability()
     return answers().size();
 }
 
-PcbToolSuitabilityResult
-analyzeToolSuitability(const Clip::PathsD &copper, const Clip::PathsD &outline, int side,
-                       const std::vector<double> &widths, double coverageToolDiameter,
-                       const PcbPercentProgress &progress, std::int32_t copperCount,
-                       std::int32_t outlineCount, const PcbCopperNesting &nesting)
+PcbToolSuitabilityResult analyzeToolSuitability(const PcbCopperRegion &copper,
+                                                const Clip::PathsD &outline, int side,
+                                                const std::vector<double> &widths,
+                                                double coverageToolDiameter,
+                                                const PcbPercentProgress &progress,
+                                                std::int32_t copperCount, std::int32_t outlineCount)
 {
-    SuitabilityQuestion question{copper,      outline,     side, widths, coverageToolDiameter,
-                                 copperCount, outlineCount};
+    SuitabilityQuestion question{copper.rings,         outline,     side,        widths,
+                                 coverageToolDiameter, copperCount, outlineCount};
     std::uint64_t forgetsBefore = 0;
     {
         const std::lock_guard<std::mutex> lock(answersMutex());
@@ -478,9 +481,8 @@ analyzeToolSuitability(const Clip::PathsD &copper, const Clip::PathsD &outline, 
                 return result;
             }
     }
-    PcbToolSuitabilityResult result =
-        suitabilityOf(copper, outline, side, widths, coverageToolDiameter, progress, copperCount,
-                      outlineCount, nesting);
+    PcbToolSuitabilityResult result = suitabilityOf(
+        copper, outline, side, widths, coverageToolDiameter, progress, copperCount, outlineCount);
     // Failures carry a message in the language of the moment: they are quick to find again.
     if (result.ok) {
         const std::lock_guard<std::mutex> lock(answersMutex());
@@ -494,18 +496,17 @@ analyzeToolSuitability(const Clip::PathsD &copper, const Clip::PathsD &outline, 
     return result;
 }
 
-PcbToolSuitabilityResult analyzeToolSuitability(const Clip::PathsD &copper,
+PcbToolSuitabilityResult analyzeToolSuitability(const PcbCopperRegion &copper,
                                                 const Clip::PathsD &outline, int side,
                                                 const std::vector<double> &widths,
                                                 double coverageToolDiameter, JobContext &job,
-                                                std::int32_t copperCount, std::int32_t outlineCount,
-                                                const PcbCopperNesting &nesting)
+                                                std::int32_t copperCount, std::int32_t outlineCount)
 {
     // Each width offsets the whole side's region for seconds: Stop reaches between the
     // groups of copper those offsets take.
     const Utility::RingLevelJobScope stop(job);
     return analyzeToolSuitability(copper, outline, side, widths, coverageToolDiameter,
-                                  pcbJobPercentProgress(job), copperCount, outlineCount, nesting);
+                                  pcbJobPercentProgress(job), copperCount, outlineCount);
 }
 
 PcbPercentProgress pcbJobPercentProgress(JobContext &job, double from, double to)

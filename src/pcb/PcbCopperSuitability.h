@@ -72,23 +72,23 @@ bool toolWidthIsolatesCopper(const Clip::PathsD &board, const PathBoundsIndex &c
                              const std::function<void(double)> &fraction = {},
                              PcbIsolationCheck check = PcbIsolationCheck::Located);
 
-// copper: the side's copper region; outline: the board's contours; the counts are what the
-// reader read, for the coverage record; nesting: what the merge that made copper found of it,
-// when it did. A question asked lately is answered from memory (see
-// pcbForgetCopperSuitability).
+// copper: the side's copper region with what the merge that made it found of it, when it
+// did; outline: the board's contours; the counts are what the reader read, for the coverage
+// record. A question asked lately is answered from memory (see pcbForgetCopperSuitability).
 PcbToolSuitabilityResult
-analyzeToolSuitability(const Clip::PathsD &copper, const Clip::PathsD &outline, int side,
+analyzeToolSuitability(const PcbCopperRegion &copper, const Clip::PathsD &outline, int side,
                        const std::vector<double> &widths, double coverageToolDiameter,
                        const PcbPercentProgress &progress = {}, std::int32_t copperCount = 0,
-                       std::int32_t outlineCount = 0, const PcbCopperNesting &nesting = {});
+                       std::int32_t outlineCount = 0);
 
 // The same with progress (0.05...0.95 of the whole) and Stop through job: a stop ends the
 // analysis with JobCancelled at its next check, between clipping calls.
-PcbToolSuitabilityResult
-analyzeToolSuitability(const Clip::PathsD &copper, const Clip::PathsD &outline, int side,
-                       const std::vector<double> &widths, double coverageToolDiameter,
-                       JobContext &job, std::int32_t copperCount = 0, std::int32_t outlineCount = 0,
-                       const PcbCopperNesting &nesting = {});
+PcbToolSuitabilityResult analyzeToolSuitability(const PcbCopperRegion &copper,
+                                                const Clip::PathsD &outline, int side,
+                                                const std::vector<double> &widths,
+                                                double coverageToolDiameter, JobContext &job,
+                                                std::int32_t copperCount = 0,
+                                                std::int32_t outlineCount = 0);
 
 PcbCoverageResult measureCopperCoverage(const Clip::PathsD &copper, const Clip::PathsD &outline,
                                         int side, double toolDiameter,

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -194,24 +195,38 @@ PcbCopperToolRecommendation recommendCopperTools(const QList<ToolGroup> &library
     return result;
 }
 
-PcbCopperAnalyses pcbContourAnalyses(const Clip::PathsD &copper, const Clip::PathsD &outline,
-                                     int side, std::int32_t copperCount, std::int32_t outlineCount,
-                                     const PcbCopperNesting &nesting)
+namespace {
+
+// What the three analyses of one side read, held once between them: a large board's copper
+// is tens of MB.
+struct SideContours
 {
+    PcbCopperRegion copper;
+    Clip::PathsD outline;
+};
+
+} // namespace
+
+PcbCopperAnalyses pcbContourAnalyses(const PcbCopperRegion &copper, const Clip::PathsD &outline,
+                                     int side, std::int32_t copperCount, std::int32_t outlineCount)
+{
+    const auto read = std::make_shared<const SideContours>(SideContours{copper, outline});
     PcbCopperAnalyses analyses;
     analyses.suitability = [=](const std::vector<double> &widths, double coverageDiameter,
                                const PcbPercentProgress &progress) {
-        return analyzeToolSuitability(copper, outline, side, widths, coverageDiameter, progress,
-                                      copperCount, outlineCount, nesting);
+        return analyzeToolSuitability(read->copper, read->outline, side, widths, coverageDiameter,
+                                      progress, copperCount, outlineCount);
     };
     analyses.clearance = [=](double maximum, double trigger) {
-        PcbClearanceResult r = measureCopperClearance(copper, outline, side, maximum, trigger);
+        PcbClearanceResult r =
+            measureCopperClearance(read->copper.rings, read->outline, side, maximum, trigger);
         r.copperContourCount = copperCount;
         r.outlineContourCount = outlineCount;
         return r;
     };
     analyses.coverage = [=](double diameter) {
-        return measureCopperCoverage(copper, outline, side, diameter, copperCount, outlineCount);
+        return measureCopperCoverage(read->copper.rings, read->outline, side, diameter, copperCount,
+                                     outlineCount);
     };
     return analyses;
 }
@@ -228,32 +243,33 @@ PcbCopperToolRecommendation recommendCopperTools(const QList<ToolGroup> &library
     return result;
 }
 
-PcbCopperAnalyses pcbContourAnalyses(const Clip::PathsD &copper, const Clip::PathsD &outline,
+PcbCopperAnalyses pcbContourAnalyses(const PcbCopperRegion &copper, const Clip::PathsD &outline,
                                      int side, JobContext &job, std::int32_t copperCount,
-                                     std::int32_t outlineCount, const PcbCopperNesting &nesting)
+                                     std::int32_t outlineCount)
 {
+    const auto read = std::make_shared<const SideContours>(SideContours{copper, outline});
     PcbCopperAnalyses analyses;
     analyses.suitability = [=, &job](const std::vector<double> &widths, double coverageDiameter,
                                      const PcbPercentProgress &progress) {
         job.throwIfCancelled();
         // Stop is heard while the widths' checks are awaited, not only as they end.
         const Utility::RingLevelJobScope stop(job);
-        return analyzeToolSuitability(copper, outline, side, widths, coverageDiameter,
+        return analyzeToolSuitability(read->copper, read->outline, side, widths, coverageDiameter,
                                       progress ? progress : pcbJobPercentProgress(job, 0.0, 0.85),
-                                      copperCount, outlineCount, nesting);
+                                      copperCount, outlineCount);
     };
     analyses.clearance = [=, &job](double maximum, double trigger) {
         JobPart part(job, 0.86, 0.99);
         PcbClearanceResult r =
-            measureCopperClearance(copper, outline, side, maximum, trigger, part);
+            measureCopperClearance(read->copper.rings, read->outline, side, maximum, trigger, part);
         r.copperContourCount = copperCount;
         r.outlineContourCount = outlineCount;
         return r;
     };
     analyses.coverage = [=, &job](double diameter) {
         JobPart part(job, 0.86, 0.99);
-        return measureCopperCoverage(copper, outline, side, diameter, part, copperCount,
-                                     outlineCount);
+        return measureCopperCoverage(read->copper.rings, read->outline, side, diameter, part,
+                                     copperCount, outlineCount);
     };
     return analyses;
 }

@@ -64,7 +64,7 @@ bool splitAsClipping(const Clip::PathsD &outline, const Clip::PathsD &copper)
 {
     const Clip::PathsD board = pcbUnion(outline);
     pcbregions::BoardSplit split;
-    if (!pcbregions::splitWithoutClipping(board, copper, split))
+    if (!pcbregions::splitWithoutClipping(board, PcbCopperRegion{copper}, split))
         return false;
     Clip::PathsD boardCopper, region;
     const std::vector<Clip::PathsD> copperPolygons =
@@ -212,15 +212,15 @@ TEST(ApartRings, SplitsMergedCopperAsFindingItsNestingAgain)
     for (const BoardCase &c : boardCases()) {
         SCOPED_TRACE(c.name);
         const Clip::PathsD board = pcbUnion(c.outline);
-        PcbCopperNesting nesting;
-        const Clip::PathsD copper = pcbMergeObjectContours({c.copper}, &nesting);
-        if (!nesting)
+        const PcbCopperRegion merged = pcbMergeObjectContours({c.copper});
+        const Clip::PathsD &copper = merged.rings;
+        if (!merged.nesting)
             continue;
-        ASSERT_EQ(nesting->parents.size(), copper.size());
+        ASSERT_EQ(merged.nesting->parents.size(), copper.size());
         pcbregions::BoardSplit kept, found;
-        const bool keptApplies =
-            pcbregions::splitWithoutClipping(board, copper, kept, nesting.get());
-        EXPECT_EQ(keptApplies, pcbregions::splitWithoutClipping(board, copper, found));
+        const bool keptApplies = pcbregions::splitWithoutClipping(board, merged, kept);
+        EXPECT_EQ(keptApplies,
+                  pcbregions::splitWithoutClipping(board, PcbCopperRegion{copper}, found));
         EXPECT_EQ(keptApplies, c.applies);
         EXPECT_EQ(kept.boardCopper, found.boardCopper);
         EXPECT_EQ(kept.region, found.region);

@@ -159,11 +159,11 @@ TEST(ApartUnion, UnitesAsTheEvenOddUnionOrDeclines)
         if (!c.united) {
             EXPECT_EQ(united, kept);
             // The merge falls back to the union.
-            expectSameRegion(pcbMergeObjectContours({c.rings}), plain);
+            expectSameRegion(pcbMergeObjectContours({c.rings}).rings, plain);
             continue;
         }
         expectSameRegion(united, plain);
-        expectSameRegion(pcbMergeObjectContours({c.rings}), plain);
+        expectSameRegion(pcbMergeObjectContours({c.rings}).rings, plain);
         if (c.sameRings)
             EXPECT_EQ(normalRings(united), normalRings(plain));
     }

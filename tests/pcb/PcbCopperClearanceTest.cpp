@@ -319,7 +319,7 @@ TEST(PcbCopperClearance, SweepAndIndexedSearchAgreeOnRandomBoards)
             }
             }
         }
-        copper = pcbMergeObjectContours({copper});
+        copper = pcbMergeObjectContours({copper}).rings;
         if (round % 3 == 2) {
             // A pour with clearance holes around every third feature's box.
             Clip::PathsD pour{rect(0.5, 0.5, 29.5, 29.5)};
@@ -328,7 +328,8 @@ TEST(PcbCopperClearance, SweepAndIndexedSearchAgreeOnRandomBoards)
                 pour.push_back(rect(b.minX - 0.35, b.minY - 0.35, b.maxX + 0.35, b.maxY + 0.35));
             }
             copper = pcbMergeObjectContours(
-                {copper, pcbDifference({pour[0]}, {pour.begin() + 1, pour.end()})});
+                         {copper, pcbDifference({pour[0]}, {pour.begin() + 1, pour.end()})})
+                         .rings;
         }
         const Clip::PathsD board{rect(0, 0, 31, 31)};
         for (double maximum : {0.6, 2.5}) {

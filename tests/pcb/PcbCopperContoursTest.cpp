@@ -139,11 +139,11 @@ TEST(PcbCopperContours, ObjectsUniteAndHolesStay)
                                        PcbContourLayerKind::Copper, a, nullptr));
     ASSERT_TRUE(reconstructPcbContours(segments({square(1, 0, 2), square(1.5, 0.5, 1)}),
                                        kIdentity, PcbContourLayerKind::Copper, b, nullptr));
-    EXPECT_NEAR(netArea(pcbMergeObjectContours({a, b})), 3 * 2 - 0.5, 1e-6);
-    EXPECT_NEAR(netArea(pcbMergeObjectContours({a, a})), 4.0, 1e-6);
+    EXPECT_NEAR(netArea(pcbMergeObjectContours({a, b}).rings), 3 * 2 - 0.5, 1e-6);
+    EXPECT_NEAR(netArea(pcbMergeObjectContours({a, a}).rings), 4.0, 1e-6);
     ASSERT_TRUE(reconstructPcbContours(segments({square(5, 5, 1), square(5, 5, 1)}), kIdentity,
                                        PcbContourLayerKind::Copper, c, nullptr));
-    EXPECT_FALSE(hasPositiveArea(pcbMergeObjectContours({c})));
+    EXPECT_FALSE(hasPositiveArea(pcbMergeObjectContours({c}).rings));
 }
 
 // A real layer comes back as the region it draws: the even-odd area of the rebuilt contours
@@ -206,7 +206,7 @@ TEST(PcbCopperContours, RealCopperLayersRebuildEveryRing)
         // The objects of one file are one drawing: a hole may sit in another object than the
         // copper around it.
         const double expected = netArea(pcbUnion(allDrawn));
-        const Clip::PathsD merged = pcbMergeObjectContours({allRebuilt});
+        const Clip::PathsD merged = pcbMergeObjectContours({allRebuilt}).rings;
         EXPECT_NEAR(netArea(merged), expected, 2e-4 * expected);
         // Rings apart from each other, outer boundaries counter-clockwise and holes clockwise:
         // filled by winding they are the file's even-odd drawing, with nothing left over.

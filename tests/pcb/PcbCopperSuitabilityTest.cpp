@@ -80,7 +80,8 @@ int boostPadsPerPatch(double width)
 TEST(PcbCopperSuitability, WidestIsolatingWidthAgreesWithBoostOpening)
 {
     const std::vector<double> widths{0.6, 0.4, 0.25, 0.1};
-    const PcbToolSuitabilityResult r = analyzeToolSuitability(kPads, kBoard, 1, widths, 1.0);
+    const PcbToolSuitabilityResult r =
+        analyzeToolSuitability(PcbCopperRegion{kPads}, kBoard, 1, widths, 1.0);
     ASSERT_TRUE(r.ok) << r.message.toStdString();
     ASSERT_EQ(r.selectedIndex, 2);
     // Boost: the chosen width leaves every pad in its own patch, the next wider one joins two.
@@ -93,15 +94,15 @@ TEST(PcbCopperSuitability, CandidateOrderAndRules)
 {
     // Equal widths are tried once, at their first index; bad widths are passed over.
     const std::vector<double> widths{0.2, 0.1, 0.2, std::nan(""), 0.0005};
-    PcbToolSuitabilityResult r =
-        analyzeToolSuitability({rect(3, 3, 6, 7), rect(8, 3, 11, 7)}, kBoard, 1, widths, 0.0);
+    PcbToolSuitabilityResult r = analyzeToolSuitability(
+        PcbCopperRegion{{rect(3, 3, 6, 7), rect(8, 3, 11, 7)}}, kBoard, 1, widths, 0.0);
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.selectedIndex, 0);
     EXPECT_FALSE(r.coverage.ok);
 
     // Pads 0.15 apart: 0.2 leaves them in one patch, 0.1 separates them.
     const Clip::PathsD close{rect(3, 3, 6, 7), rect(6.15, 3, 9, 7)};
-    r = analyzeToolSuitability(close, kBoard, 1, {0.2, 0.1}, 0.0);
+    r = analyzeToolSuitability(PcbCopperRegion{close}, kBoard, 1, {0.2, 0.1}, 0.0);
     EXPECT_EQ(r.selectedIndex, 1);
 
     // A clearance island 0.15 wide inside a copper frame: no 0.2 tool touches it.
@@ -115,13 +116,14 @@ TEST(PcbCopperSuitability, CandidateOrderAndRules)
     EXPECT_TRUE(toolWidthIsolatesCopper(board, copperIndex, region, unionToPolygons(region), 0.1));
 
     // Nothing fits: the run still ends, and still measures coverage.
-    r = analyzeToolSuitability(close, kBoard, 1, {5.0, 3.0}, 1.0);
+    r = analyzeToolSuitability(PcbCopperRegion{close}, kBoard, 1, {5.0, 3.0}, 1.0);
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.selectedIndex, -1);
     EXPECT_TRUE(r.coverage.ok);
 
-    EXPECT_FALSE(analyzeToolSuitability(close, kBoard, 0, {0.1}, 1.0).ok);
-    EXPECT_FALSE(analyzeToolSuitability({rect(-1, -1, 21, 11)}, kBoard, 1, {0.1}, 1.0).ok);
+    EXPECT_FALSE(analyzeToolSuitability(PcbCopperRegion{close}, kBoard, 0, {0.1}, 1.0).ok);
+    EXPECT_FALSE(
+        analyzeToolSuitability(PcbCopperRegion{{rect(-1, -1, 21, 11)}}, kBoard, 1, {0.1}, 1.0).ok);
 }
 
 namespace {
@@ -154,9 +156,10 @@ TEST(PcbCopperSuitability, StopReachesIntoTheOffsetsOfAWidth)
     pcbForgetCopperSuitability();
     StopAtAsk whole(0);
     const PcbToolSuitabilityResult done =
-        analyzeToolSuitability(pads, board, 1, widths, 1.0, whole, 160, 1);
+        analyzeToolSuitability(PcbCopperRegion{pads}, board, 1, widths, 1.0, whole, 160, 1);
     pcbForgetCopperSuitability();
-    const PcbToolSuitabilityResult plain = analyzeToolSuitability(pads, board, 1, widths, 1.0);
+    const PcbToolSuitabilityResult plain =
+        analyzeToolSuitability(PcbCopperRegion{pads}, board, 1, widths, 1.0);
     ASSERT_TRUE(done.ok);
     EXPECT_EQ(done.selectedIndex, plain.selectedIndex);
     EXPECT_EQ(done.selectedIndex, 0);
@@ -175,7 +178,7 @@ TEST(PcbCopperSuitability, StopReachesIntoTheOffsetsOfAWidth)
         pcbForgetCopperSuitability();
         bool stopped = false;
         try {
-            analyzeToolSuitability(pads, board, 1, widths, 1.0, job, 160, 1);
+            analyzeToolSuitability(PcbCopperRegion{pads}, board, 1, widths, 1.0, job, 160, 1);
         } catch (const JobCancelled &) {
             stopped = true;
         }
@@ -200,14 +203,17 @@ TEST(PcbCopperSuitability, TheSameQuestionIsAnsweredFromMemory)
     const std::vector<double> widths{0.6, 0.3};
     pcbForgetCopperSuitability();
     StopAtAsk stopped(5);
-    EXPECT_THROW(analyzeToolSuitability(pads, board, 1, widths, 1.0, stopped, 160, 1),
-                 JobCancelled);
+    EXPECT_THROW(
+        analyzeToolSuitability(PcbCopperRegion{pads}, board, 1, widths, 1.0, stopped, 160, 1),
+        JobCancelled);
     StopAtAsk first(0);
-    const PcbToolSuitabilityResult a = analyzeToolSuitability(pads, board, 1, widths, 1.0, first);
+    const PcbToolSuitabilityResult a =
+        analyzeToolSuitability(PcbCopperRegion{pads}, board, 1, widths, 1.0, first);
     ASSERT_TRUE(a.ok);
     EXPECT_GT(first.asks, 20);
     StopAtAsk again(0);
-    const PcbToolSuitabilityResult b = analyzeToolSuitability(pads, board, 1, widths, 1.0, again);
+    const PcbToolSuitabilityResult b =
+        analyzeToolSuitability(PcbCopperRegion{pads}, board, 1, widths, 1.0, again);
     EXPECT_LE(again.asks, 4);
     EXPECT_EQ(b.selectedIndex, a.selectedIndex);
     EXPECT_EQ(b.coverage.reachableArea, a.coverage.reachableArea);
@@ -218,7 +224,8 @@ TEST(PcbCopperSuitability, TheSameQuestionIsAnsweredFromMemory)
          {std::make_tuple(moved, 1, widths), std::make_tuple(pads, 2, widths),
           std::make_tuple(pads, 1, std::vector<double>{0.6, 0.31})}) {
         StopAtAsk other(0);
-        EXPECT_TRUE(analyzeToolSuitability(copper, board, side, ws, 1.0, other).ok);
+        EXPECT_TRUE(
+            analyzeToolSuitability(PcbCopperRegion{copper}, board, side, ws, 1.0, other).ok);
         EXPECT_GT(other.asks, 20);
     }
 }
@@ -231,7 +238,7 @@ TEST(PcbCopperSuitability, AnAnswerAForgetOvertookIsNotKept)
     pcbForgetCopperSuitability();
     bool forgot = false;
     const PcbToolSuitabilityResult a =
-        analyzeToolSuitability(kPads, kBoard, 1, widths, 1.0, [&](int) {
+        analyzeToolSuitability(PcbCopperRegion{kPads}, kBoard, 1, widths, 1.0, [&](int) {
             if (!forgot)
                 pcbForgetCopperSuitability();
             forgot = true;
@@ -240,7 +247,8 @@ TEST(PcbCopperSuitability, AnAnswerAForgetOvertookIsNotKept)
     ASSERT_TRUE(forgot);
     EXPECT_EQ(pcbRememberedCopperSuitability(), 0u);
     // Nothing overtaking it, the same question is kept.
-    const PcbToolSuitabilityResult b = analyzeToolSuitability(kPads, kBoard, 1, widths, 1.0);
+    const PcbToolSuitabilityResult b =
+        analyzeToolSuitability(PcbCopperRegion{kPads}, kBoard, 1, widths, 1.0);
     EXPECT_EQ(b.selectedIndex, a.selectedIndex);
     EXPECT_EQ(pcbRememberedCopperSuitability(), 1u);
 }
@@ -248,7 +256,7 @@ TEST(PcbCopperSuitability, AnAnswerAForgetOvertookIsNotKept)
 TEST(PcbCopperSuitability, ProgressRunsFromFiveToNinetyFive)
 {
     std::vector<int> seen;
-    analyzeToolSuitability(kPads, kBoard, 1, {0.6, 0.4, 0.25}, 1.0,
+    analyzeToolSuitability(PcbCopperRegion{kPads}, kBoard, 1, {0.6, 0.4, 0.25}, 1.0,
                            [&](int p) { seen.push_back(p); });
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.front(), 5);
@@ -343,14 +351,15 @@ TEST(PcbCopperSuitability, PlacedAndClippedRulesAgree)
             copper.push_back(rect(12, 12, 15, 15));
             copper.push_back(rect(13, 13, 14, 14));
         }
-        compareIsolationChecks({rect(0, 0, 26, 26)}, pcbMergeObjectContours({copper}),
+        compareIsolationChecks({rect(0, 0, 26, 26)}, pcbMergeObjectContours({copper}).rings,
                                {0.05, 0.15, 0.25, 0.4}, passed, failed);
     }
     // A clearance island too small for any tool and too small to count as leftover: only the
     // rule that every clearance polygon is touched refuses.
-    compareIsolationChecks({rect(0, 0, 10, 10)},
-                           pcbMergeObjectContours({{rect(3, 3, 5, 5), rect(4, 4, 4.0015, 4.0015)}}),
-                           {0.05, 0.2}, passed, failed);
+    compareIsolationChecks(
+        {rect(0, 0, 10, 10)},
+        pcbMergeObjectContours({{rect(3, 3, 5, 5), rect(4, 4, 4.0015, 4.0015)}}).rings, {0.05, 0.2},
+        passed, failed);
     for (const char *name : {"uwe/example.gbr", "eaglecad1/top-cop.gbx"}) {
         SCOPED_TRACE(name);
         pcbtest::RealLayer layer;
@@ -428,7 +437,8 @@ TEST(PcbCopperSuitability, ColumnsAnswerAsTheWholeBoard)
                    failed);
     compareColumns(
         board,
-        pcbMergeObjectContours({{rect(6, 3, 14, 5), rect(6, 5.1, 14, 7), rect(6, 4.9, 9.99, 5.2)}}),
+        pcbMergeObjectContours({{rect(6, 3, 14, 5), rect(6, 5.1, 14, 7), rect(6, 4.9, 9.99, 5.2)}})
+            .rings,
         {0.05, 0.2}, {2}, passed, failed);
     std::mt19937 random(7);
     std::uniform_real_distribution<double> u(0.0, 1.0);
@@ -446,7 +456,7 @@ TEST(PcbCopperSuitability, ColumnsAnswerAsTheWholeBoard)
             copper.push_back(rect(12, 12, 15, 15));
             copper.push_back(rect(13, 13, 14, 14));
         }
-        compareColumns({rect(0, 0, 26, 26)}, pcbMergeObjectContours({copper}),
+        compareColumns({rect(0, 0, 26, 26)}, pcbMergeObjectContours({copper}).rings,
                        {0.05, 0.15, 0.25, 0.4}, {5}, passed, failed);
     }
     struct Window
@@ -599,7 +609,7 @@ TEST(PcbCopperSuitability, WidthsSideBySideChooseAsTheWholeBoardOneAfterAnother)
                 expected = i;
         pcbForgetCopperSuitability();
         const PcbToolSuitabilityResult r =
-            analyzeToolSuitability(layer.copper, layer.board, 1, kBitWidths, 1.0);
+            analyzeToolSuitability(PcbCopperRegion{layer.copper}, layer.board, 1, kBitWidths, 1.0);
         ASSERT_TRUE(r.ok) << r.message.toStdString();
         EXPECT_EQ(r.selectedIndex, expected);
         chosen += r.selectedIndex >= 0 ? 1 : 0;

@@ -55,7 +55,7 @@ QList<ToolGroup> library(bool withCorn = true, bool withEngraving = true)
 // Two pads `gap` apart on a board of the given size.
 PcbCopperAnalyses board(double gap, double width = 30, double height = 20)
 {
-    return pcbContourAnalyses({rect(5, 5, 10, 15), rect(10 + gap, 5, 15, 15)},
+    return pcbContourAnalyses(PcbCopperRegion{{rect(5, 5, 10, 15), rect(10 + gap, 5, 15, 15)}},
                               {rect(0, 0, width, height)}, 1);
 }
 
@@ -275,7 +275,7 @@ TEST(PcbCopperToolRecommendation, ProgressAndStopThroughTheJob)
     pcbForgetCopperSuitability();
     StoppableJob job;
     const PcbCopperToolRecommendation r = recommendCopperTools(
-        library(), true, 0.05, pcbContourAnalyses(copper, outline, 1, job), job);
+        library(), true, 0.05, pcbContourAnalyses(PcbCopperRegion{copper}, outline, 1, job), job);
     const PcbCopperToolRecommendation plain =
         recommendCopperTools(library(), true, 0.05, board(0.25));
     EXPECT_EQ(r.ok, plain.ok);
@@ -291,21 +291,24 @@ TEST(PcbCopperToolRecommendation, ProgressAndStopThroughTheJob)
         stopping.stopAt = stopAt;
         // Each stop in the middle of the analysis itself, not of its remembered answer.
         pcbForgetCopperSuitability();
-        EXPECT_THROW(recommendCopperTools(library(), true, 0.05,
-                                          pcbContourAnalyses(copper, outline, 1, stopping),
-                                          stopping),
-                     JobCancelled);
+        EXPECT_THROW(
+            recommendCopperTools(library(), true, 0.05,
+                                 pcbContourAnalyses(PcbCopperRegion{copper}, outline, 1, stopping),
+                                 stopping),
+            JobCancelled);
     }
     // The fallback's clearance and coverage with every width too wide for a 0.1 gap.
     StoppableJob narrow;
     const PcbCopperToolRecommendation fallback = recommendCopperTools(
         library(), true, 0.05,
-        pcbContourAnalyses({rect(5, 5, 10, 15), rect(10.1, 5, 15, 15)}, outline, 1, narrow),
+        pcbContourAnalyses(PcbCopperRegion{{rect(5, 5, 10, 15), rect(10.1, 5, 15, 15)}}, outline, 1,
+                           narrow),
         narrow);
     EXPECT_FALSE(fallback.isolationVerified);
     EXPECT_TRUE(std::is_sorted(narrow.fractions.begin(), narrow.fractions.end()));
     StoppableJob coverage;
     coverage.stop = true;
     EXPECT_THROW(measureCopperCoverage(copper, outline, 1, 1.0, coverage), JobCancelled);
-    EXPECT_THROW(analyzeToolSuitability(copper, outline, 1, {0.2}, 1.0, coverage), JobCancelled);
+    EXPECT_THROW(analyzeToolSuitability(PcbCopperRegion{copper}, outline, 1, {0.2}, 1.0, coverage),
+                 JobCancelled);
 }

@@ -161,7 +161,8 @@ private:
 PcbToolSuitabilityResult analyse(JobContext &job, double coverage = 1.0)
 {
     pcbForgetCopperSuitability();
-    return analyzeToolSuitability(pads(), kBoard, 1, kWidths, coverage, job, 151, 1);
+    return analyzeToolSuitability(PcbCopperRegion{pads()}, kBoard, 1, kWidths, coverage, job, 151,
+                                  1);
 }
 
 } // namespace
@@ -369,7 +370,7 @@ TEST(PcbSuitabilityThreads, AFailureInOneWidthIsReportedBeforeTheStopsItCauses)
         pcbForgetCopperSuitability();
         bool failed = false;
         try {
-            analyzeToolSuitability(pads(), kBoard, 1, kWidths, 0.0, job, 151, 1);
+            analyzeToolSuitability(PcbCopperRegion{pads()}, kBoard, 1, kWidths, 0.0, job, 151, 1);
         } catch (const GeometryError &e) {
             failed = std::string(e.what()) == "offset failed";
         } catch (const JobCancelled &) {

@@ -73,7 +73,7 @@ bool readLayer(const char *name, RealLayer &layer)
         if (ring.size() >= 3)
             rings.push_back(ring);
     }
-    layer.copper = pcbMergeObjectContours({rings});
+    layer.copper = pcbMergeObjectContours({rings}).rings;
     layer.board = {rect(box.minX - 1.5, box.minY - 1.5, box.maxX + 1.5, box.maxY + 1.5)};
     return true;
 }

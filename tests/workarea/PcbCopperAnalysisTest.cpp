@@ -10,6 +10,7 @@
 #include <project/PcbProjectState.h>
 #include <workarea/board/internal/PCBCopperAnalysis.h>
 #include <workarea/board/internal/PCBOutlineDatums.h>
+#include <workarea/board/internal/RecentResults.h>
 
 #include <gtest/gtest.h>
 
@@ -107,7 +108,7 @@ TEST_F(PcbCopperAnalysis, TheSameCopperIsMadeOnceAndAMovedPadIsReadAgain)
     PcbSideCopperGeometry again;
     ASSERT_TRUE(readPcbSideCopperGeometry(*manager, 1, {}, scene, again, nullptr));
     EXPECT_EQ(pcbCopperGeometryBuilds() - before, 0);
-    EXPECT_EQ(again.copper, first.copper);
+    EXPECT_EQ(again.copper.rings, first.copper.rings);
     EXPECT_EQ(again.copperContourCount, 2);
 
     // The second pad pushed 0.2 mm further off.
@@ -199,17 +200,75 @@ TEST_F(PcbCopperAnalysis, EachBoardKeepsItsOwnCopperNestingTillTheSceneGoes)
         for (std::size_t k = 0; k < made.size(); ++k)
             ASSERT_TRUE(buildPcbSideCopperGeometry(k % 2 ? apart : nested, made[k], nullptr));
         for (const PcbSideCopperGeometry &g : made)
-            EXPECT_TRUE(g.copperNesting);
+            EXPECT_TRUE(g.copper.nesting);
         // Each board its own: one nesting handed to both would be the other's for one of them.
-        EXPECT_NE(made[0].copperNesting, made[1].copperNesting);
-        EXPECT_EQ(made[2].copperNesting, made[0].copperNesting);
-        EXPECT_EQ(made[3].copperNesting, made[1].copperNesting);
-        kept = made[0].copperNesting;
+        EXPECT_NE(made[0].copper.nesting, made[1].copper.nesting);
+        EXPECT_EQ(made[2].copper.nesting, made[0].copper.nesting);
+        EXPECT_EQ(made[3].copper.nesting, made[1].copper.nesting);
+        kept = made[0].copper.nesting;
     }
     // Held by the memo alone now.
     EXPECT_FALSE(kept.expired());
     controller->resetScene();
     EXPECT_TRUE(kept.expired());
+}
+
+// The copper is made from the segments less the outline's loops: read again with the same
+// segments but another outline taken out, it is made anew, not taken from the memo.
+TEST_F(PcbCopperAnalysis, AnotherOutlineTakenOutMakesTheCopperAnew)
+{
+    const std::vector<glm::vec2> edge{{0, 0}, {20, 0}, {20, 20}, {0, 20}};
+    Mesh *pad = addOutline({{5, 5}, {8, 5}, {8, 8}, {5, 8}});
+    // The board's edge drawn on the copper layer too, as it is taken out of it.
+    Mesh *drawnEdge = addOutline(edge);
+    Mesh *board = addOutline(edge);
+    addSource("cu", PcbLayerType::Copper, 1, "F_Cu--basic", {pad, drawnEdge});
+    addSource("edge", PcbLayerType::Outline, 3, "Edge", {board});
+    manager->projectData().pcbProject.boardMode = PcbBoardMode::SingleTop;
+    PcbSideCopperSnapshot read;
+    ASSERT_TRUE(readPcbSideCopperSnapshot(*manager, 1, {}, scene, read, nullptr));
+    ASSERT_EQ(read.filtered.size(), 1u);
+    PcbSideCopperSnapshot none = read;
+    none.filtered.clear();
+    PcbSideCopperSnapshot moved = read;
+    for (PcbContourPoint &p : moved.filtered.front().points)
+        p.x += 1.0;
+    computeContourMetrics(moved.filtered.front());
+    const struct
+    {
+        const char *name;
+        const PcbSideCopperSnapshot &snapshot;
+        std::int32_t contours;
+    } cases[] = {
+        {"the outline taken out", read, 1},
+        {"nothing taken out", none, 2},
+        {"an outline 1 mm off the drawn edge", moved, 2},
+        {"the outline taken out again", read, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        PcbSideCopperGeometry g;
+        ASSERT_TRUE(buildPcbSideCopperGeometry(c.snapshot, g, nullptr));
+        EXPECT_EQ(g.copperContourCount, c.contours);
+        EXPECT_EQ(g.copper.rings.size(), std::size_t(c.contours));
+    }
+}
+
+// Two jobs making one side's copper side by side both keep it: the second must not push the
+// other side's copper out of the board's memo.
+TEST(PcbBoardMemo, KeptAgainLeavesTheOthers)
+{
+    RecentResults<int, int, 2> memo;
+    memo.keep(1, 10);
+    memo.keep(2, 20);
+    memo.keep(2, 21);
+    EXPECT_EQ(memo.size(), 2u);
+    const int *first = memo.find(1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(*first, 10);
+    const int *second = memo.find(2);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(*second, 21);
 }
 
 TEST_F(PcbCopperAnalysis, ReaderFailures)

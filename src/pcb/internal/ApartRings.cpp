@@ -2,6 +2,7 @@
 
 #include "PcbGapGeometry.h"
 #include "internal/RingEdgeGrid.h"
+#include "internal/RingPieces.h"
 
 #include <geometry/Clipper.h>
 #include <geometry/mesh/SharedEach.h>
@@ -224,28 +225,30 @@ void eachSideBySide(std::size_t count, std::size_t pieces,
     });
 }
 
+// The edges of a set of rings and their grid, as a nesting of them made them.
+struct RingEdges
+{
+    EdgeList edges;
+    EdgeGrid grid;
+};
+
 // nestApartRings, where rings may also touch at the given vertices (sorted by pointLess), each
 // shared by two rings that meet nowhere else. Unless checkMeetings, the caller knows that the
-// rings meet nowhere else.
+// rings meet nowhere else. The edges and grid the rings were nested with go to kept, when
+// given, once they are nested.
 bool nestRings(const Clip::PathsD &rings, const std::vector<Clip::PointD> &touches,
-               std::vector<int> &parents, bool checkMeetings = true)
+               std::vector<int> &parents, bool checkMeetings = true, RingEdges *kept = nullptr)
 {
     const double apart = kMargin;
     const double scale = gridScale();
     parents.assign(rings.size(), -1);
     if (rings.empty())
         return true;
-    std::vector<std::size_t> firstEdge(rings.size() + 1, 0);
-    for (std::size_t r = 0; r < rings.size(); ++r)
-        firstEdge[r + 1] = firstEdge[r] + rings[r].size();
+    const std::vector<std::size_t> firstEdge = ringStarts(rings);
     const std::size_t edgeCount = firstEdge.back();
     const std::size_t pieces = piecesFor(edgeCount);
     // The rings in pieces of about as many edges each.
-    std::vector<std::size_t> ringCut(pieces + 1, rings.size());
-    for (std::size_t k = 0; k < pieces; ++k)
-        ringCut[k] = std::size_t(
-            std::lower_bound(firstEdge.begin(), firstEdge.end() - 1, k * edgeCount / pieces) -
-            firstEdge.begin());
+    const std::vector<std::size_t> ringCut = ringCuts(firstEdge, pieces);
     EdgeList edges(edgeCount);
     LargePages::advise(edges.data(), edgeCount * sizeof(Edge));
     std::vector<double> areas(rings.size());
@@ -452,7 +455,13 @@ bool nestRings(const Clip::PathsD &rings, const std::vector<Clip::PointD> &touch
                                    [&](std::size_t r) { return resolved[r] != 0; }),
                     asked.end());
     }
-    return asked.empty();
+    if (!asked.empty())
+        return false;
+    if (kept) {
+        kept->edges = std::move(edges);
+        kept->grid = std::move(grid);
+    }
+    return true;
 }
 
 using Touch = RingTouch;
@@ -467,23 +476,18 @@ bool findTouches(const Clip::PathsD &rings, std::size_t boardRings, std::vector<
         Clip::PointD at;
         std::uint32_t ring, index;
     };
-    std::vector<std::size_t> firsts(rings.size() + 1, 0);
-    for (std::size_t r = 0; r < rings.size(); ++r)
-        firsts[r + 1] = firsts[r] + rings[r].size();
+    const std::vector<std::size_t> firsts = ringStarts(rings);
     const std::size_t vertices = firsts.back();
     const std::size_t pieces = piecesFor(vertices);
-    // The rings in pieces of about as many vertices each, their passes listed side by side.
-    std::vector<std::size_t> ringCut(pieces + 1, rings.size());
-    for (std::size_t k = 0; k < pieces; ++k)
-        ringCut[k] =
-            std::size_t(std::lower_bound(firsts.begin(), firsts.end() - 1, k * vertices / pieces) -
-                        firsts.begin());
-    std::vector<Pass> passes(vertices);
-    sideBySide(pieces, [&](std::size_t k) {
+    // The rings in pieces of about as many vertices each, their passes read side by side.
+    const std::vector<std::size_t> ringCut = ringCuts(firsts, pieces);
+    // task(i, pass) for the passes of piece k in the rings' order, i counting every vertex.
+    // Read from the rings as they are wanted: the passes are only ever held once, sorted.
+    const auto eachPass = [&](std::size_t k, const auto &task) {
         for (std::size_t r = ringCut[k]; r < ringCut[k + 1]; ++r)
             for (std::uint32_t i = 0; i < rings[r].size(); ++i)
-                passes[firsts[r] + i] = {rings[r][i], std::uint32_t(r), i};
-    });
+                task(firsts[r] + i, Pass{rings[r][i], std::uint32_t(r), i});
+    };
     const auto less = [](const Pass &a, const Pass &b) { return pointLess(a.at, b.at); };
     // Sorted by buckets of points between splitters from a sample: a point's passes all land
     // in one bucket, each bucket sorted and read on its own, side by side, the touches kept in
@@ -492,8 +496,11 @@ bool findTouches(const Clip::PathsD &rings, std::size_t boardRings, std::vector<
     if (pieces > 1) {
         std::vector<Clip::PointD> sample;
         const std::size_t stride = std::max<std::size_t>(1, vertices / (pieces * 64));
-        for (std::size_t i = stride / 2; i < vertices; i += stride)
-            sample.push_back(passes[i].at);
+        for (std::size_t i = stride / 2, r = 0; i < vertices; i += stride) {
+            while (firsts[r + 1] <= i)
+                ++r;
+            sample.push_back(rings[r][i - firsts[r]]);
+        }
         std::sort(sample.begin(), sample.end(), pointLess);
         for (std::size_t k = 1; k < pieces; ++k) {
             const Clip::PointD &p = sample[k * sample.size() / pieces];
@@ -506,21 +513,23 @@ bool findTouches(const Clip::PathsD &rings, std::size_t boardRings, std::vector<
         return std::size_t(std::upper_bound(splitters.begin(), splitters.end(), p, pointLess) -
                            splitters.begin());
     };
-    std::vector<Pass> sorted;
+    std::vector<Pass> sorted(vertices);
     std::vector<std::size_t> bucketStart(buckets + 1, 0);
     if (buckets == 1) {
-        sorted = std::move(passes);
-        bucketStart[1] = sorted.size();
+        sideBySide(pieces, [&](std::size_t k) {
+            eachPass(k, [&](std::size_t i, const Pass &pass) { sorted[i] = pass; });
+        });
+        bucketStart[1] = vertices;
     } else {
         // Counted and placed by the pieces of passes, each piece's share of a bucket after
         // the earlier pieces' shares.
         std::vector<std::vector<std::size_t>> counts(pieces, std::vector<std::size_t>(buckets, 0));
         std::vector<std::uint32_t> bucket(vertices);
         sideBySide(pieces, [&](std::size_t k) {
-            for (std::size_t i = firsts[ringCut[k]]; i < firsts[ringCut[k + 1]]; ++i) {
-                bucket[i] = std::uint32_t(bucketOf(passes[i].at));
+            eachPass(k, [&](std::size_t i, const Pass &pass) {
+                bucket[i] = std::uint32_t(bucketOf(pass.at));
                 ++counts[k][bucket[i]];
-            }
+            });
         });
         std::vector<std::vector<std::size_t>> at(pieces, std::vector<std::size_t>(buckets, 0));
         std::size_t total = 0;
@@ -532,10 +541,9 @@ bool findTouches(const Clip::PathsD &rings, std::size_t boardRings, std::vector<
             }
         }
         bucketStart[buckets] = total;
-        sorted.resize(vertices);
         sideBySide(pieces, [&](std::size_t k) {
-            for (std::size_t i = firsts[ringCut[k]]; i < firsts[ringCut[k + 1]]; ++i)
-                sorted[at[k][bucket[i]]++] = passes[i];
+            eachPass(k,
+                     [&](std::size_t i, const Pass &pass) { sorted[at[k][bucket[i]]++] = pass; });
         });
     }
     std::vector<std::vector<Touch>> found(buckets);
@@ -608,21 +616,15 @@ OverKnown nestOverKnown(const Clip::PathsD &rings, std::size_t first, const Ring
     const double scale = gridScale();
     const std::size_t copperCount = rings.size() - first;
     const Clip::PathsD board(rings.begin(), rings.begin() + std::ptrdiff_t(first));
+    // The board's edges and grid as its nesting made them, each board edge numbered by its
+    // ring, in the rings' order.
     std::vector<int> boardParents;
-    if (!nestApartRings(board, boardParents))
+    RingEdges nested;
+    if (!nestRings(board, {}, boardParents, true, &nested))
         return OverKnown::Unknown;
-    std::vector<std::size_t> boardFirst(first + 1, 0);
-    for (std::size_t b = 0; b < first; ++b)
-        boardFirst[b + 1] = boardFirst[b] + board[b].size();
-    EdgeList boardEdges(boardFirst.back());
-    for (std::size_t b = 0; b < first; ++b)
-        for (std::uint32_t i = 0; i < board[b].size(); ++i) {
-            ::new (static_cast<void *>(&boardEdges[boardFirst[b] + i]))
-                Edge(ringEdge(board[b], i, std::uint32_t(b), scale));
-        }
-    EdgeGrid grid;
-    if (!grid.build(boardEdges, kMargin, 1, sideBySide))
-        return OverKnown::Unknown;
+    const EdgeList &boardEdges = nested.edges;
+    const EdgeGrid &grid = nested.grid;
+    const std::vector<std::size_t> boardFirst = ringStarts(board);
     std::vector<int> depth(first, 0);
     std::vector<PcbBounds> boardBox(first);
     for (std::size_t b = 0; b < first; ++b) {
@@ -873,9 +875,11 @@ bool snapToClippingGrid(const Clip::PathD &in, Clip::PathD &out)
     return snapRing(in, gridScale(), out);
 }
 
-bool splitWithoutClipping(const Clip::PathsD &board, const Clip::PathsD &copper, BoardSplit &out,
-                          const RingNesting *known)
+bool splitWithoutClipping(const Clip::PathsD &board, const PcbCopperRegion &copperRegion,
+                          BoardSplit &out)
 {
+    const Clip::PathsD &copper = copperRegion.rings;
+    const RingNesting *known = copperRegion.nesting.get();
     if (board.empty() || copper.empty())
         return false;
     const double scale = gridScale();

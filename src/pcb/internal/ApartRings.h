@@ -5,6 +5,8 @@
 // polygon is one ring and the rings right inside it, and the board's two clipping calls
 // against the copper only give back what was given, split at those vertices as they split it.
 
+#include "../PcbCopperNesting.h"
+
 #include <geometry/ClipTypes.h>
 
 #include <cstdint>
@@ -42,10 +44,10 @@ struct BoardSplit
 // is round a board ring, and some copper lies on the board (copper wholly off it is left out,
 // as the clipping drops it): where rings touch, a clipping call splits the same region into
 // polygons one way for the copper and another for the clearance, which is followed here.
-// known: the copper's own touches and nesting as the merge that made exactly these rings
-// found them, when it did; then only the board's rings are met and nested with them.
-bool splitWithoutClipping(const Clip::PathsD &board, const Clip::PathsD &copper, BoardSplit &out,
-                          const RingNesting *known = nullptr);
+// The copper's nesting, when the merge that made its rings found it, holds the copper's own
+// touches and nesting: then only the board's rings are met and nested with them.
+bool splitWithoutClipping(const Clip::PathsD &board, const PcbCopperRegion &copper,
+                          BoardSplit &out);
 
 // The ring right around each ring of a set of rings on the clipping grid (-1 at the top),
 // false when two rings, or two edges of one ring but neighbours, have a point in common, a

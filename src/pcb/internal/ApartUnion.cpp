@@ -2,6 +2,7 @@
 
 #include "PcbGapGeometry.h"
 #include "internal/ApartRings.h"
+#include "internal/RingPieces.h"
 #include "internal/SegmentGrid.h"
 
 #include <geometry/Clipper.h>
@@ -101,17 +102,11 @@ bool snapsOntoEdge(const Clip::PathsD &loops)
     grid.fill(ends);
     // The loops in pieces of about as many vertices each, looked through side by side until
     // one piece finds a vertex.
-    std::vector<std::size_t> firsts(loops.size() + 1, 0);
-    for (std::size_t k = 0; k < loops.size(); ++k)
-        firsts[k + 1] = firsts[k] + loops[k].size();
+    const std::vector<std::size_t> firsts = ringStarts(loops);
     // A small layer's look is quicker on this thread than waking others for it.
     constexpr std::size_t kPieceVertices = 16384;
     const std::size_t pieces = vertices < 8 * kPieceVertices ? 1 : vertices / kPieceVertices;
-    std::vector<std::size_t> cut(pieces + 1, loops.size());
-    for (std::size_t k = 0; k < pieces; ++k)
-        cut[k] = std::size_t(std::lower_bound(firsts.begin(), firsts.end() - 1,
-                                              k * vertices / pieces) -
-                             firsts.begin());
+    const std::vector<std::size_t> cut = ringCuts(firsts, pieces);
     std::atomic<bool> found{false};
     geometry::SharedEach(geometry::ThreadPool::lasting(), pieces, [&](std::size_t piece) {
         for (std::size_t loopIndex = cut[piece]; loopIndex < cut[piece + 1]; ++loopIndex) {

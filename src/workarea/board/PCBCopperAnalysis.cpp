@@ -17,6 +17,7 @@
 #include <render/scene/Scene.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -87,9 +88,8 @@ bool readMeshes(const std::vector<std::string> &ids, Scene *scene,
 // The merge's nesting of the copper goes with it, for the board's split of that copper alone.
 struct CopperMemo
 {
-    Clip::PathsD copper;
+    PcbCopperRegion copper;
     std::int32_t contourCount = 0;
-    PcbCopperNesting nesting;
 };
 
 // The segments read and the outline taken out of them.
@@ -129,6 +129,14 @@ std::mutex &copperMemoLock()
     return lock;
 }
 
+// Counts the forgets, under copperMemoLock: a build that a forget overtook (the scene was
+// reset while a job made the copper) keeps nothing of the board that went.
+std::uint64_t &copperMemoForgets()
+{
+    static std::uint64_t forgets = 0;
+    return forgets;
+}
+
 thread_local int copperBuildsHere = 0;
 
 // The objects less the segments of the outline's loops, as filterOutlineFromMachiningMeshes
@@ -155,17 +163,18 @@ void takeOutlineOut(std::vector<std::vector<CopperObject>> &drawings,
     }
 }
 
-bool buildCopper(CopperMemoKey key, Clip::PathsD &copper, std::int32_t &contourCount,
-                 PcbCopperNesting &nesting, QString *message)
+bool buildCopper(CopperMemoKey key, PcbCopperRegion &copper, std::int32_t &contourCount,
+                 QString *message)
 {
+    std::uint64_t forgetsBefore = 0;
     {
         const std::lock_guard<std::mutex> held(copperMemoLock());
         if (const CopperMemo *kept = copperMemos().find(key)) {
             copper = kept->copper;
             contourCount = kept->contourCount;
-            nesting = kept->nesting;
             return true;
         }
+        forgetsBefore = copperMemoForgets();
     }
     ++copperBuildsHere;
     std::vector<std::vector<CopperObject>> drawings = key.drawings;
@@ -182,10 +191,10 @@ bool buildCopper(CopperMemoKey key, Clip::PathsD &copper, std::int32_t &contourC
         contours.push_back(std::move(paths));
     }
     // Nothing to unite leaves no copper, which the caller refuses.
-    nesting.reset();
-    copper = contourCount > 0 ? pcbMergeObjectContours(contours, &nesting) : Clip::PathsD();
+    copper = contourCount > 0 ? pcbMergeObjectContours(contours) : PcbCopperRegion();
     const std::lock_guard<std::mutex> held(copperMemoLock());
-    copperMemos().keep(std::move(key), CopperMemo{copper, contourCount, nesting});
+    if (copperMemoForgets() == forgetsBefore)
+        copperMemos().keep(std::move(key), CopperMemo{copper, contourCount});
     return true;
 }
 
@@ -290,7 +299,7 @@ bool buildPcbSideCopperGeometry(PcbSideCopperSnapshot snapshot, PcbSideCopperGeo
 {
     geometry = PcbSideCopperGeometry();
     if (!buildCopper(CopperMemoKey{std::move(snapshot.drawings), std::move(snapshot.filtered)},
-                     geometry.copper, geometry.copperContourCount, geometry.copperNesting, message))
+                     geometry.copper, geometry.copperContourCount, message))
         return false;
     geometry.outline = std::move(snapshot.outline);
     geometry.outlineContourCount = static_cast<std::int32_t>(geometry.outline.size());
@@ -321,6 +330,7 @@ void forgetPcbBoardMemos()
     {
         const std::lock_guard<std::mutex> held(copperMemoLock());
         copperMemos().clear();
+        ++copperMemoForgets();
     }
     forgetReferenceLoops();
     pcbForgetCopperSuitability();
@@ -361,7 +371,7 @@ PcbClearanceResult analyzeCopperClearance(ProjectManager &manager, int side,
                                    &result.message))
         return result;
     return pcbContourAnalyses(geometry.copper, geometry.outline, side, geometry.copperContourCount,
-                              geometry.outlineContourCount, geometry.copperNesting)
+                              geometry.outlineContourCount)
         .clearance(maximumRelevantWidth, triggerWidth);
 }
 
@@ -378,7 +388,7 @@ PcbToolSuitabilityResult analyzeCopperToolSuitability(ProjectManager &manager, i
         return result;
     return analyzeToolSuitability(geometry.copper, geometry.outline, side, widths,
                                   coverageToolDiameter, progress, geometry.copperContourCount,
-                                  geometry.outlineContourCount, geometry.copperNesting);
+                                  geometry.outlineContourCount);
 }
 
 PcbCoverageResult analyzeCopperCoverage(ProjectManager &manager, int side, double toolDiameter,
@@ -395,7 +405,7 @@ PcbCoverageResult analyzeCopperCoverage(ProjectManager &manager, int side, doubl
     if (!readPcbSideCopperGeometry(manager, side, strategySources(project, side), scene, geometry,
                                    &result.message))
         return result;
-    return measureCopperCoverage(geometry.copper, geometry.outline, side, toolDiameter,
+    return measureCopperCoverage(geometry.copper.rings, geometry.outline, side, toolDiameter,
                                  geometry.copperContourCount, geometry.outlineContourCount);
 }
 
@@ -417,9 +427,9 @@ PcbCopperToolRecommendation recommendCopperToolsForSide(ProjectManager &manager,
     if (!readPcbSideCopperGeometry(manager, side, strategySources(project, side), scene, geometry,
                                    &result.message))
         return result;
-    return recommendCopperTools(
-        libraryGroups, true, depth,
-        pcbContourAnalyses(geometry.copper, geometry.outline, side, geometry.copperContourCount,
-                           geometry.outlineContourCount, geometry.copperNesting),
-        progress);
+    return recommendCopperTools(libraryGroups, true, depth,
+                                pcbContourAnalyses(geometry.copper, geometry.outline, side,
+                                                   geometry.copperContourCount,
+                                                   geometry.outlineContourCount),
+                                progress);
 }

@@ -100,7 +100,7 @@ bool PCBStrategyWidget::analyseCopperTools()
             return recommendCopperTools(input->groups, true, input->depth,
                                         pcbContourAnalyses(g.copper, g.outline, input->side,
                                                            context, g.copperContourCount,
-                                                           g.outlineContourCount, g.copperNesting),
+                                                           g.outlineContourCount),
                                         context);
         },
         [this, snapshot, side, project](JobResult<PcbCopperToolRecommendation> result) {
@@ -182,7 +182,7 @@ bool PCBStrategyWidget::checkChosenCopperTool(const QString &toolId)
         [input, width](JobContext &context) {
             const PcbSideCopperGeometry g = buildCopperOf(*input);
             return pcbContourAnalyses(g.copper, g.outline, input->side, context,
-                                      g.copperContourCount, g.outlineContourCount, g.copperNesting)
+                                      g.copperContourCount, g.outlineContourCount)
                 .suitability({width}, 1.0, {});
         },
         [this, side, width, depth, toolId, project,

@@ -21,14 +21,11 @@ class Scene;
 
 struct PcbSideCopperGeometry
 {
-    // Each source's contours even-odd, the sources united.
-    Clip::PathsD copper;
+    // Each source's contours even-odd, the sources united, with what the merge found of them.
+    PcbCopperRegion copper;
     Clip::PathsD outline;
     std::int32_t copperContourCount = 0;
     std::int32_t outlineContourCount = 0;
-    // What the merge found of copper's rings, for the split of this copper; none when it
-    // found none.
-    PcbCopperNesting copperNesting;
 };
 
 // A side's copper as read from the scene, before its contours are made: the line objects of

@@ -19,7 +19,8 @@ template <typename T> bool sameBits(const std::vector<T> &a, const std::vector<T
 }
 
 // The last few results of a costly pass, each held by the input it was made from, most recent
-// first; the oldest is dropped past Capacity. Main thread.
+// first; the oldest is dropped past Capacity. One thread at a time (callers on several hold a
+// lock round each call).
 template <typename Input, typename Result, std::size_t Capacity> class RecentResults
 {
 public:
@@ -35,8 +36,13 @@ public:
         ++made_;
         return nullptr;
     }
+    // Replaces what is kept for the same input: two passes over one input made side by side
+    // leave one result, not two that push another out.
     const Result &keep(Input input, Result result)
     {
+        kept_.erase(std::remove_if(kept_.begin(), kept_.end(),
+                                   [&](const auto &k) { return k.first == input; }),
+                    kept_.end());
         kept_.emplace(kept_.begin(), std::move(input), std::move(result));
         if (kept_.size() > Capacity)
             kept_.pop_back();
