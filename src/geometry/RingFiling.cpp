@@ -10,6 +10,8 @@
 #include "RingLevelStop.h"
 #include "mesh/SharedEach.h"
 
+#include <platform/Job.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -442,6 +444,55 @@ void fileSideAlone(const ClipperHelper &helper, LevelSide &side, const RingLinkB
 
 // Rings a worker takes at a time.
 constexpr std::size_t kRingsPerTask = 8;
+// Pieces between two asks of Stop while the holders are searched: every 64 rings, as filed.
+constexpr std::size_t kTasksPerAsk = 8;
+
+// The calling thread's Stop carried to the workers searching a level's holders: its job is
+// asked one at a time from whichever thread took the piece, and not again once it said stop
+// (or failed), so how often it is asked does not hang on who took which piece.
+class SearchStop
+{
+public:
+    explicit SearchStop(bool asks)
+        : job(asks ? ringLevelJob() : nullptr), dropped(asks ? ringLevelDropFlag() : nullptr)
+    {
+    }
+
+    // Throws JobCancelled once the job said stop or the level's work was dropped.
+    void ask()
+    {
+        if (over())
+            throw JobCancelled();
+        if (dropped && dropped->load(std::memory_order_relaxed)) {
+            stopped.store(true, std::memory_order_release);
+            throw JobCancelled();
+        }
+        if (!job)
+            return;
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (over())
+            throw JobCancelled();
+        bool cancelled = true;
+        try {
+            cancelled = job->cancelled();
+        } catch (...) {
+            stopped.store(true, std::memory_order_release);
+            throw;
+        }
+        if (cancelled) {
+            stopped.store(true, std::memory_order_release);
+            throw JobCancelled();
+        }
+    }
+
+    bool over() const { return stopped.load(std::memory_order_acquire); }
+
+private:
+    JobContext *job;
+    const std::atomic<bool> *dropped;
+    std::mutex mutex;
+    std::atomic<bool> stopped{false};
+};
 
 } // namespace
 
@@ -459,8 +510,14 @@ void fileLevel(const ClipperHelper &helper, LevelSide outers, LevelSide holes,
     SideFound outerFound(outers), holeFound(holes);
     const std::size_t outerTasks = (outers.rings.size() + kRingsPerTask - 1) / kRingsPerTask;
     const std::size_t holeTasks = (holes.rings.size() + kRingsPerTask - 1) / kRingsPerTask;
+    SearchStop stop(asksStop);
     geometry::SharedEach(geometry::ThreadPool::lasting(), outerTasks + holeTasks,
                          [&](std::size_t t) {
+                             // The pieces begun beside the one that heard Stop end unasked.
+                             if (stop.over())
+                                 return;
+                             if (asksStop && t % kTasksPerAsk == kTasksPerAsk - 1)
+                                 stop.ask();
                              const bool outer = t < outerTasks;
                              const LevelSide &side = outer ? outers : holes;
                              SideFound &found = outer ? outerFound : holeFound;

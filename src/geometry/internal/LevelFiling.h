@@ -31,7 +31,8 @@ struct LevelSide
 // outer ring's start as filed, and seeds the holes (attachRing's seed). Each ring's holding
 // chain among those the level began with is found on the shared workers when the level has
 // sideBySide rings or more, and checked in filing order against the chains the level's earlier
-// rings changed or started. Stop is asked between every 64 rings filed when asksStop.
+// rings changed or started. When asksStop, the thread's ring-level Stop (RingLevelStop.h) is
+// asked between every 64 rings filed, and between every 64 rings searched on the workers.
 void fileLevel(const ClipperHelper &helper, LevelSide outers, LevelSide holes,
                const RingLinkBoundary &boundary, glm::vec2 &start, bool asksStop,
                std::size_t sideBySide = kSideBySideRings);
