@@ -313,7 +313,8 @@ struct SideFound
                                        }),
                         meets.end());
         } else {
-            // The grid files no box of numbers that are not finite.
+            // A box with numbers that are not finite covers no cell: every earlier ring is
+            // tried, as boxesApart answers for it.
             for (std::size_t k = 0; k < i; ++k)
                 if (!side.rings[k].empty() && !boxesApart(own[k], own[i]))
                     meets.push_back(static_cast<std::uint32_t>(k));
