@@ -455,21 +455,21 @@ static std::vector<PointInPolygonResult> pointsInPaths(const PathD &points,
     return sweepPointsInPaths<true>(points, paths);
 }
 
-struct RingPoints::Strips : Internal::EdgeStrips
+struct RingPointStrips::Strips : Internal::EdgeStrips
 {
 };
 
-RingPoints::RingPoints(PathD ring, bool mirrorWide) : m_ring(std::move(ring))
+RingPointStrips::RingPointStrips(const PathD &ring, bool mirrorWide)
 {
-    const std::size_t n = m_ring.size();
+    const std::size_t n = ring.size();
     if (n > std::numeric_limits<std::uint32_t>::max())
         throw GeometryError("ring points: a ring of more points than an index holds");
-    const PathsShape shape = shapeOf({&m_ring, &m_ring + 1});
+    const PathsShape shape = shapeOf({&ring, &ring + 1});
     m_finite = shape.finite;
     if (n < 3 || !m_finite)
         return;
     m_mirrored = mirrorWide && shape.wide;
-    const auto y = [this](std::size_t i) { return m_mirrored ? m_ring[i].x : m_ring[i].y; };
+    const auto y = [&](std::size_t i) { return m_mirrored ? ring[i].x : ring[i].y; };
     m_low = m_high = y(0);
     for (std::size_t i = 1; i < n; ++i) {
         m_low = std::min(m_low, y(i));
@@ -483,14 +483,14 @@ RingPoints::RingPoints(PathD ring, bool mirrorWide) : m_ring(std::move(ring))
     m_strips = std::move(strips);
 }
 
-PointInPolygonResult RingPoints::operator()(const PointD &point) const
+PointInPolygonResult RingPointStrips::operator()(const PathD &ring, const PointD &point) const
 {
-    const std::size_t n = m_ring.size();
+    const std::size_t n = ring.size();
     if (n < 3)
         return PointInPolygonResult::IsOutside;
     // What either walk does with points that are not finite.
     if (!m_finite || !std::isfinite(point.x) || !std::isfinite(point.y))
-        return pointInPolygon(point, m_ring);
+        return pointInPolygon(point, ring);
     // Edges not spanning the point's y neither hold it nor flip it, in either frame.
     const auto frame = [this](const PointD &p) { return m_mirrored ? PointD{p.y, p.x} : p; };
     const PointD at = frame(point);
@@ -501,8 +501,8 @@ PointInPolygonResult RingPoints::operator()(const PointD &point) const
     bool inside = false;
     for (std::uint32_t e = strips.starts[k]; e < strips.starts[k + 1]; ++e) {
         const std::size_t i = strips.edges[e];
-        const PointD a = frame(m_ring[i == 0 ? n - 1 : i - 1]);
-        const PointD b = frame(m_ring[i]);
+        const PointD a = frame(ring[i == 0 ? n - 1 : i - 1]);
+        const PointD b = frame(ring[i]);
         if ((a.y > at.y && b.y > at.y) || (a.y < at.y && b.y < at.y))
             continue;
         if (edgeStep(a, b, at, inside))

@@ -19,6 +19,7 @@
 #include "ClipTypes.h"
 
 #include <memory>
+#include <utility>
 
 namespace Clip {
 
@@ -175,23 +176,38 @@ std::vector<PointInPolygonResult> PointsInPaths(const PathD &points, const Paths
 // A ring asked about many points one at a time, as a board's outer boundary is about each of
 // its thousands of islands: each answer is PointInPolygon's, or with mirrorWide the one
 // PointsInPolygon gives a lone point, from the edges filed in strips of the y they span
-// instead of every edge.
-class RingPoints
+// instead of every edge. It keeps no copy of the ring: each question is handed the ring it
+// was made from, which its holder keeps unchanged.
+class RingPointStrips
 {
 public:
-    explicit RingPoints(PathD ring, bool mirrorWide = false);
-    PointInPolygonResult operator()(const PointD &point) const;
-    const PathD &ring() const { return m_ring; }
+    explicit RingPointStrips(const PathD &ring, bool mirrorWide = false);
+    PointInPolygonResult operator()(const PathD &ring, const PointD &point) const;
 
 private:
     struct Strips;
-    PathD m_ring;
     bool m_finite = true;
     bool m_mirrored = false;
     double m_low = 0.0;
     double m_high = 0.0;
     // Edge i runs from vertex i - 1 to vertex i, filed by the y it spans.
     std::shared_ptr<const Strips> m_strips;
+};
+
+// RingPointStrips with the ring it answers for.
+class RingPoints
+{
+public:
+    explicit RingPoints(PathD ring, bool mirrorWide = false)
+        : m_ring(std::move(ring)), m_strips(m_ring, mirrorWide)
+    {
+    }
+    PointInPolygonResult operator()(const PointD &point) const { return m_strips(m_ring, point); }
+    const PathD &ring() const { return m_ring; }
+
+private:
+    PathD m_ring;
+    RingPointStrips m_strips;
 };
 
 // Paths from flat coordinate lists x0, y0, x1, y1, ...; an odd count throws GeometryError.

@@ -233,7 +233,7 @@ Clip::PointInPolygonResult IndexedRing::answerFor(const Clip::PathD &ring,
 {
     if (ring.size() != size)
         throw GeometryError("ring index: asked about another ring");
-    return points(point);
+    return points(ring, point);
 }
 
 void IndexedRing::verticesWithin(const Clip::PathD &ring, bool alongX, double low, double high,

@@ -10,6 +10,8 @@
 #include "RingLevelStop.h"
 #include "mesh/SharedEach.h"
 
+#include <platform/Job.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -159,6 +161,76 @@ Clip::PointD attachRing(const ClipperHelper &helper, Clip::PathD ring, PathRelat
     return startChain(helper, std::move(ring), own, chains, seed, boxes);
 }
 
+LevelBoxGrid::LevelBoxGrid(const std::vector<RingBox> &boxes, std::size_t count)
+{
+    bool any = false;
+    for (std::size_t j = 0; j < count; ++j) {
+        const RingBox &b = boxes[j];
+        if (!b.finite)
+            continue;
+        low = any ? std::min(low, b.minX) : b.minX;
+        bottom = any ? std::min(bottom, b.minY) : b.minY;
+        high = any ? std::max(high, b.maxX) : b.maxX;
+        top = any ? std::max(top, b.maxY) : b.maxY;
+        any = true;
+    }
+    side = std::clamp<std::size_t>(
+        static_cast<std::size_t>(std::sqrt(static_cast<double>(count))), 1, 256);
+    width = std::max(high - low, 1e-300) / static_cast<double>(side);
+    height = std::max(top - bottom, 1e-300) / static_cast<double>(side);
+    cells.resize(side * side);
+    for (std::size_t j = 0; j < count; ++j) {
+        const RingBox &b = boxes[j];
+        std::size_t x0, x1, y0, y1;
+        // A box over a good part of the grid is asked about by every box.
+        if (!b.finite || !span(b, x0, x1, y0, y1) || (x1 - x0 + 1) * (y1 - y0 + 1) > side * 4) {
+            everywhere.push_back(static_cast<std::uint32_t>(j));
+            continue;
+        }
+        for (std::size_t y = y0; y <= y1; ++y)
+            for (std::size_t x = x0; x <= x1; ++x)
+                cells[y * side + x].push_back(static_cast<std::uint32_t>(j));
+    }
+}
+
+void LevelBoxGrid::meeting(const RingBox &box, std::size_t below,
+                           std::vector<std::uint32_t> &out) const
+{
+    const std::size_t from = out.size();
+    for (const std::uint32_t j : everywhere)
+        if (j < below)
+            out.push_back(j);
+    std::size_t x0, x1, y0, y1;
+    if (span(box, x0, x1, y0, y1))
+        for (std::size_t y = y0; y <= y1; ++y)
+            for (std::size_t x = x0; x <= x1; ++x)
+                for (const std::uint32_t j : cells[y * side + x])
+                    if (j < below)
+                        out.push_back(j);
+    // A box over several cells is filed in each of them.
+    std::sort(out.begin() + static_cast<std::ptrdiff_t>(from), out.end());
+    out.erase(std::unique(out.begin() + static_cast<std::ptrdiff_t>(from), out.end()), out.end());
+}
+
+bool LevelBoxGrid::span(const RingBox &b, std::size_t &x0, std::size_t &x1, std::size_t &y0,
+                        std::size_t &y1) const
+{
+    // Monotone in v: boxes that meet share a cell, to the last bit.
+    const auto cell = [&](double v, double from, double size) {
+        const double c = std::floor((v - from) / size);
+        return c <= 0 ? std::size_t(0)
+                      : std::min(side - 1, static_cast<std::size_t>(std::min(c, 1e9)));
+    };
+    if (!std::isfinite(b.minX) || !std::isfinite(b.maxX) || !std::isfinite(b.minY) ||
+        !std::isfinite(b.maxY))
+        return false;
+    x0 = cell(b.minX, low, width);
+    x1 = cell(b.maxX, low, width);
+    y0 = cell(b.minY, bottom, height);
+    y1 = cell(b.maxY, bottom, height);
+    return true;
+}
+
 namespace {
 
 // The last rings' indexes while a level's rings are asked about them side by side: counted and
@@ -209,12 +281,19 @@ private:
 struct SideFound
 {
     explicit SideFound(const LevelSide &side)
-        : chainsBefore(side.chains.size()), own(side.rings.size()), holder(side.rings.size(), -1),
-          near(side.rings.size()), indexes(side.boxes, side.chains.size())
+        : chainsBefore(side.chains.size()), own(ownBoxes(side)), holder(side.rings.size(), -1),
+          near(side.rings.size()), indexes(side.boxes, side.chains.size()),
+          earlier(own, own.size())
     {
+    }
+
+    static std::vector<RingBox> ownBoxes(const LevelSide &side)
+    {
+        std::vector<RingBox> own(side.rings.size());
         for (std::size_t i = 0; i < side.rings.size(); ++i)
             if (!side.rings[i].empty())
                 own[i] = ringBox(side.rings[i]);
+        return own;
     }
 
     // Ring i's holder among them (the last chain whose last ring stands to it in the side's
@@ -224,9 +303,22 @@ struct SideFound
         const Clip::PathD &ring = side.rings[i];
         if (ring.empty())
             return;
-        for (std::size_t k = 0; k < i; ++k)
-            if (!side.rings[k].empty() && !boxesApart(own[k], own[i]))
-                near[i].push_back(static_cast<std::uint32_t>(k));
+        std::vector<std::uint32_t> &meets = near[i];
+        if (own[i].finite) {
+            earlier.meeting(own[i], i, meets);
+            meets.erase(std::remove_if(meets.begin(), meets.end(),
+                                       [&](std::uint32_t k) {
+                                           return side.rings[k].empty() ||
+                                                  boxesApart(own[k], own[i]);
+                                       }),
+                        meets.end());
+        } else {
+            // A box with numbers that are not finite covers no cell: every earlier ring is
+            // tried, as boxesApart answers for it.
+            for (std::size_t k = 0; k < i; ++k)
+                if (!side.rings[k].empty() && !boxesApart(own[k], own[i]))
+                    meets.push_back(static_cast<std::uint32_t>(k));
+        }
         for (std::size_t j = chainsBefore; j-- > 0;) {
             const Clip::PathD &last = side.chains[j].back();
             if (standsIn(helper, side.relation, last, side.boxes.lastRings[j], ring, own[i],
@@ -242,92 +334,8 @@ struct SideFound
     std::vector<std::ptrdiff_t> holder;
     std::vector<std::vector<std::uint32_t>> near;
     SharedIndexes indexes;
-};
-
-// The chains a level began with, filed by the cells of a grid their last rings' boxes cover:
-// which of them a ring's box meets, without a walk through all of them.
-class ChainGrid
-{
-public:
-    ChainGrid(const std::vector<RingBox> &boxes, std::size_t count) : seen(count, 0)
-    {
-        bool any = false;
-        for (std::size_t j = 0; j < count; ++j) {
-            const RingBox &b = boxes[j];
-            if (!b.finite)
-                continue;
-            low = any ? std::min(low, b.minX) : b.minX;
-            bottom = any ? std::min(bottom, b.minY) : b.minY;
-            high = any ? std::max(high, b.maxX) : b.maxX;
-            top = any ? std::max(top, b.maxY) : b.maxY;
-            any = true;
-        }
-        side = std::clamp<std::size_t>(
-            static_cast<std::size_t>(std::sqrt(static_cast<double>(count))), 1, 256);
-        width = std::max(high - low, 1e-300) / static_cast<double>(side);
-        height = std::max(top - bottom, 1e-300) / static_cast<double>(side);
-        cells.resize(side * side);
-        for (std::size_t j = 0; j < count; ++j) {
-            const RingBox &b = boxes[j];
-            std::size_t x0, x1, y0, y1;
-            // A box over a good part of the grid is asked about by every ring.
-            if (!b.finite || !span(b, x0, x1, y0, y1) || (x1 - x0 + 1) * (y1 - y0 + 1) > side * 4) {
-                everywhere.push_back(j);
-                continue;
-            }
-            for (std::size_t y = y0; y <= y1; ++y)
-                for (std::size_t x = x0; x <= x1; ++x)
-                    cells[y * side + x].push_back(static_cast<std::uint32_t>(j));
-        }
-    }
-
-    // The chains below `below` whose boxes may meet box (finite), in no order.
-    void meeting(const RingBox &box, std::size_t below, std::vector<std::size_t> &out)
-    {
-        ++stamp;
-        const auto take = [&](std::size_t j) {
-            if (j < below && seen[j] != stamp) {
-                seen[j] = stamp;
-                out.push_back(j);
-            }
-        };
-        for (const std::size_t j : everywhere)
-            take(j);
-        std::size_t x0, x1, y0, y1;
-        if (!span(box, x0, x1, y0, y1))
-            return;
-        for (std::size_t y = y0; y <= y1; ++y)
-            for (std::size_t x = x0; x <= x1; ++x)
-                for (const std::uint32_t j : cells[y * side + x])
-                    take(j);
-    }
-
-private:
-    // The cells box covers, clamped to the grid; false when its numbers are not finite.
-    bool span(const RingBox &b, std::size_t &x0, std::size_t &x1, std::size_t &y0,
-              std::size_t &y1) const
-    {
-        const auto cell = [&](double v, double from, double size) {
-            const double c = std::floor((v - from) / size);
-            return c <= 0 ? std::size_t(0)
-                          : std::min(side - 1, static_cast<std::size_t>(std::min(c, 1e9)));
-        };
-        if (!std::isfinite(b.minX) || !std::isfinite(b.maxX) || !std::isfinite(b.minY) ||
-            !std::isfinite(b.maxY))
-            return false;
-        x0 = cell(b.minX, low, width);
-        x1 = cell(b.maxX, low, width);
-        y0 = cell(b.minY, bottom, height);
-        y1 = cell(b.maxY, bottom, height);
-        return true;
-    }
-
-    double low = 0.0, bottom = 0.0, high = 0.0, top = 0.0, width = 1.0, height = 1.0;
-    std::size_t side = 1;
-    std::vector<std::vector<std::uint32_t>> cells;
-    std::vector<std::size_t> everywhere;
-    std::vector<unsigned> seen;
-    unsigned stamp = 0;
+    // The level's own ring boxes.
+    LevelBoxGrid earlier;
 };
 
 // Files the side's rings in order as attachRing does, from what the workers found: a chain the
@@ -342,9 +350,10 @@ void fileSide(const ClipperHelper &helper, LevelSide &side, const SideFound &fou
     // chain each ring was filed in.
     std::vector<std::ptrdiff_t> levelLast(chains.size(), -1);
     std::vector<std::size_t> chainOf(side.rings.size(), 0);
-    std::vector<std::size_t> changed, below;
+    std::vector<std::size_t> changed;
+    std::vector<std::uint32_t> below;
     // Made when first asked, from the boxes the level began with.
-    std::optional<ChainGrid> grid;
+    std::optional<LevelBoxGrid> grid;
     for (std::size_t i = 0; i < side.rings.size(); ++i) {
         if (asksStop && i % 64 == 63)
             throwIfRingLevelsCancelled();
@@ -390,16 +399,15 @@ void fileSide(const ClipperHelper &helper, LevelSide &side, const SideFound &fou
                 // this one's: those the level has not changed, from the grid, and the changed
                 // ones beside it.
                 if (!grid)
-                    grid.emplace(boxes.lastRings,
-                                 found.chainsBefore);
+                    grid.emplace(boxes.lastRings, found.chainsBefore);
                 below.clear();
                 grid->meeting(own, static_cast<std::size_t>(holder), below);
                 below.erase(std::remove_if(below.begin(), below.end(),
-                                           [&](std::size_t j) { return levelLast[j] >= 0; }),
+                                           [&](std::uint32_t j) { return levelLast[j] >= 0; }),
                             below.end());
                 for (const std::size_t j : changed)
                     if (static_cast<std::ptrdiff_t>(j) < holder)
-                        below.push_back(j);
+                        below.push_back(static_cast<std::uint32_t>(j));
                 std::sort(below.begin(), below.end(), std::greater<>());
                 for (const std::size_t j : below)
                     if (standsInChain(j)) {
@@ -442,6 +450,55 @@ void fileSideAlone(const ClipperHelper &helper, LevelSide &side, const RingLinkB
 
 // Rings a worker takes at a time.
 constexpr std::size_t kRingsPerTask = 8;
+// Pieces between two asks of Stop while the holders are searched: every 64 rings, as filed.
+constexpr std::size_t kTasksPerAsk = 8;
+
+// The calling thread's Stop carried to the workers searching a level's holders: its job is
+// asked one at a time from whichever thread took the piece, and not again once it said stop
+// (or failed), so how often it is asked does not hang on who took which piece.
+class SearchStop
+{
+public:
+    explicit SearchStop(bool asks)
+        : job(asks ? ringLevelJob() : nullptr), dropped(asks ? ringLevelDropFlag() : nullptr)
+    {
+    }
+
+    // Throws JobCancelled once the job said stop or the level's work was dropped.
+    void ask()
+    {
+        if (over())
+            throw JobCancelled();
+        if (dropped && dropped->load(std::memory_order_relaxed)) {
+            stopped.store(true, std::memory_order_release);
+            throw JobCancelled();
+        }
+        if (!job)
+            return;
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (over())
+            throw JobCancelled();
+        bool cancelled = true;
+        try {
+            cancelled = job->cancelled();
+        } catch (...) {
+            stopped.store(true, std::memory_order_release);
+            throw;
+        }
+        if (cancelled) {
+            stopped.store(true, std::memory_order_release);
+            throw JobCancelled();
+        }
+    }
+
+    bool over() const { return stopped.load(std::memory_order_acquire); }
+
+private:
+    JobContext *job;
+    const std::atomic<bool> *dropped;
+    std::mutex mutex;
+    std::atomic<bool> stopped{false};
+};
 
 } // namespace
 
@@ -459,8 +516,14 @@ void fileLevel(const ClipperHelper &helper, LevelSide outers, LevelSide holes,
     SideFound outerFound(outers), holeFound(holes);
     const std::size_t outerTasks = (outers.rings.size() + kRingsPerTask - 1) / kRingsPerTask;
     const std::size_t holeTasks = (holes.rings.size() + kRingsPerTask - 1) / kRingsPerTask;
+    SearchStop stop(asksStop);
     geometry::SharedEach(geometry::ThreadPool::lasting(), outerTasks + holeTasks,
                          [&](std::size_t t) {
+                             // The pieces begun beside the one that heard Stop end unasked.
+                             if (stop.over())
+                                 return;
+                             if (asksStop && t % kTasksPerAsk == kTasksPerAsk - 1)
+                                 stop.ask();
                              const bool outer = t < outerTasks;
                              const LevelSide &side = outer ? outers : holes;
                              SideFound &found = outer ? outerFound : holeFound;

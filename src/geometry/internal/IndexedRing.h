@@ -43,7 +43,7 @@ private:
     RingBox box;
     std::vector<std::uint32_t> byX, byY;
     // Lone points answered as PointsInPolygon answers them.
-    Clip::RingPoints points;
+    Clip::RingPointStrips points;
     // Edge i runs from vertex i to vertex i + 1, in strips of its x.
     Clip::Internal::EdgeStrips crossStrips;
 };
