@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -76,6 +77,11 @@ struct ExportOptions
     // The job the export runs in, or null: its cancel is looked at before every operation and
     // mesh and stops the export, and its progress gets the share of the operations written.
     JobContext *job = nullptr;
+    // Threads the meshes are written on, in blocks of about blockPoints toolpath points: 0 as
+    // many as the shared workers, 1 the calling thread alone; 0 points the export's own size.
+    // The program is the same for any of them.
+    unsigned threads = 0;
+    std::size_t blockPoints = 0;
 };
 
 enum class ExportStatus
