@@ -751,3 +751,26 @@ TEST(GcodeExport, BlocksWrittenAheadKeepTheSerialErrorsAndStop)
     EXPECT_TRUE(r.text.empty());
     EXPECT_EQ(stopped.fractions.size(), 5u);
 }
+
+// A Stop asked while one large toolpath is written ends the export inside it.
+TEST(GcodeExport, StopReachesIntoALargeToolpath)
+{
+    gcodetest::PathBuilder zigzag({0.0f, 0.0f, 5.0f});
+    for (int k = 0; k < 60000; ++k)
+        zigzag.cut({float(k % 100), float(k / 100) * 0.1f, -1.0f});
+    ExportOperation pocket = milling(PathType::kPocket2D, "Large", {tool(1, "Flat")});
+    pocket.toolpaths[0] = {polyline(zigzag.build())};
+    const std::vector<ExportOperation> ops{pocket};
+
+    gcode::ExportOptions options;
+    StoppingJob whole(-1);
+    options.job = &whole;
+    ASSERT_EQ(gcode::exportProgram(project(false), ops, options).status, gcode::ExportStatus::Done);
+    ASSERT_EQ(whole.fractions.size(), 1u);
+    // Its one report comes before it is written: the Stop is there once it has begun.
+    StoppingJob stopped(1);
+    options.job = &stopped;
+    const gcode::ExportResult r = gcode::exportProgram(project(false), ops, options);
+    EXPECT_EQ(r.status, gcode::ExportStatus::Cancelled);
+    EXPECT_TRUE(r.text.empty());
+}
