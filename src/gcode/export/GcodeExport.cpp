@@ -154,11 +154,12 @@ std::vector<MeshItem> meshItems(const ExportProject &project,
 
 std::size_t textEstimate(const std::vector<MeshItem> &items)
 {
-    // About a line of twenty characters a point; a guess, only to spare the copies of growing.
+    // About a dozen characters a point; a guess, only to spare the copies of growing, and held
+    // to a gigabyte.
     std::size_t points = 0;
     for (const MeshItem &item : items)
         points += item.points;
-    return std::min<std::size_t>(points, std::size_t(1) << 26) * 20;
+    return std::min<std::size_t>(points, std::size_t(1) << 26) * 12;
 }
 
 // Meshes [begin, end) of the program, written ahead unless alone: one mesh as large as a block
