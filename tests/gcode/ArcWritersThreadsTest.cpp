@@ -135,7 +135,9 @@ TEST(MillingWriterOnThreads, WalkWrittenInBlocksIsTheOneOnTheCallingThread)
         const TestPath path = largeMixedPocket(held);
         for (const toolpath::PathGenParams *p : {&general, &drilling, &thread}) {
             SCOPED_TRACE(std::to_string(held) + " held, walk " +
-                         (p == &general ? "general" : p == &drilling ? "drilling" : "thread"));
+                         (p == &general    ? "general"
+                          : p == &drilling ? "drilling"
+                                           : "thread"));
             gcode::GcodeWriter one, many, machine;
             one.fitThreads = 1;
             many.fitThreads = 6;

@@ -685,8 +685,7 @@ std::string firstDifference(const std::string &a, const std::string &b)
         const std::size_t from = begin == std::string::npos ? 0 : begin + 1;
         return text.substr(from, text.find('\n', from) - from);
     };
-    return "line " + std::to_string(line) + ": \"" + lineOf(a) + "\" against \"" + lineOf(b) +
-           "\"";
+    return "line " + std::to_string(line) + ": \"" + lineOf(a) + "\" against \"" + lineOf(b) + "\"";
 }
 
 } // namespace

@@ -19,7 +19,6 @@
 #include <memory>
 #include <optional>
 
-
 namespace gcode {
 
 using toolpath::PathGenParams;
@@ -99,7 +98,7 @@ struct MeshItem
     ExportWriter writer = ExportWriter::None; // None: counted for progress, nothing written
     // The parameters of its operation's tool, or what making them threw: thrown where the
     // mesh is written, as the writer would have found it.
-    std::shared_ptr<const std::optional<PathGenParams>> made;
+    std::shared_ptr<const PathGenParams> made;
     std::exception_ptr refused;
     bool last = false;
     std::size_t points = 0;
@@ -108,7 +107,7 @@ struct MeshItem
     {
         if (refused)
             std::rethrow_exception(refused);
-        return **made;
+        return *made;
     }
 };
 
@@ -120,7 +119,7 @@ std::vector<MeshItem> meshItems(const ExportProject &project,
         const ExportOperation &operation = operations[i];
         const bool lastOperation = i + 1 == operations.size();
         for (const auto &[toolIndex, meshes] : operation.toolpaths) {
-            std::shared_ptr<std::optional<PathGenParams>> made;
+            std::shared_ptr<const PathGenParams> made;
             std::exception_ptr refused;
             for (std::size_t k = 0; k < meshes.size(); ++k) {
                 MeshItem item;
@@ -130,7 +129,7 @@ std::vector<MeshItem> meshItems(const ExportProject &project,
                 if (item.writer != ExportWriter::None) {
                     if (!made && !refused) {
                         try {
-                            made = std::make_shared<std::optional<PathGenParams>>(
+                            made = std::make_shared<const PathGenParams>(
                                 exportParams(operation, toolIndex, mode));
                         } catch (...) {
                             refused = std::current_exception();
@@ -437,8 +436,9 @@ ExportResult exportProgram(const ExportProject &project,
     // writer's own, bit for bit, and written again otherwise.
     const std::size_t blockPoints = options.blockPoints ? options.blockPoints : kBlockPoints;
     const std::vector<MeshBlock> blocks = meshBlocks(items, blockPoints);
-    const unsigned threads =
-        blocks.size() < 2 ? 1u : options.threads ? options.threads : geometry::ThreadPool::sharedWorkers();
+    const unsigned threads = blocks.size() < 2 ? 1u
+                             : options.threads ? options.threads
+                                               : geometry::ThreadPool::sharedWorkers();
     std::atomic<bool> abandoned{false};
     std::size_t operationsStarted = 0;
     std::size_t meshesDone = 0;

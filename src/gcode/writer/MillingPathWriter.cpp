@@ -273,10 +273,10 @@ void millingWalk(GcodeWriter &w, std::string &out, const ToolpathGeometry &g,
         }
     }
 
-    walkInBlocks(w, out, next, n, [&g, &p, walk](GcodeWriter &state, std::string &text,
-                                                  std::size_t i) {
-        millingStep(state, text, g, p, walk, i);
-    });
+    walkInBlocks(w, out, next, n,
+                 [&g, &p, walk](GcodeWriter &state, std::string &text, std::size_t i) {
+                     millingStep(state, text, g, p, walk, i);
+                 });
 }
 
 std::string millingPathText(GcodeWriter &w, const ToolpathGeometry &g, const PathGenParams &p,

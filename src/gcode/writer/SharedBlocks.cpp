@@ -178,14 +178,13 @@ bool sameBits(float a, float b)
 
 bool GcodeWriter::sameAs(const GcodeWriter &b) const
 {
-    return currentTool == b.currentTool && sameBits(lastS, b.lastS) && sameBits(lastZ, b.lastZ)
-           && sameBits(lastFeed, b.lastFeed) && sameBits(lastX, b.lastX)
-           && sameBits(lastY, b.lastY) && sameBits(lastPointZ, b.lastPointZ)
-           && laserStarted == b.laserStarted && sameBits(entryX, b.entryX)
-           && sameBits(entryY, b.entryY) && sameBits(entryZ, b.entryZ)
-           && sameBits(entryDepth, b.entryDepth) && sameBits(gridSize.x, b.gridSize.x)
-           && sameBits(gridSize.y, b.gridSize.y) && sameBits(gridSize.z, b.gridSize.z)
-           && fitThreads == b.fitThreads;
+    return currentTool == b.currentTool && sameBits(lastS, b.lastS) && sameBits(lastZ, b.lastZ) &&
+           sameBits(lastFeed, b.lastFeed) && sameBits(lastX, b.lastX) && sameBits(lastY, b.lastY) &&
+           sameBits(lastPointZ, b.lastPointZ) && laserStarted == b.laserStarted &&
+           sameBits(entryX, b.entryX) && sameBits(entryY, b.entryY) && sameBits(entryZ, b.entryZ) &&
+           sameBits(entryDepth, b.entryDepth) && sameBits(gridSize.x, b.gridSize.x) &&
+           sameBits(gridSize.y, b.gridSize.y) && sameBits(gridSize.z, b.gridSize.z) &&
+           fitThreads == b.fitThreads;
 }
 
 } // namespace gcode
