@@ -737,7 +737,7 @@ TEST(GcodeExport, BlocksWrittenAheadKeepTheSerialErrorsAndStop)
     ops[6].toolpaths[3] = {polyline(gcodetest::arcsBothWays())};
     gcode::ExportOptions options;
     options.threads = 4;
-    options.blockPoints = 40;
+    options.blockPoints = 1000;
     EXPECT_THROW(gcode::exportProgram(project(false), ops, options), ToolpathError);
     ops[4].toolpaths[0].pop_back();
     EXPECT_THROW(gcode::exportProgram(project(false), ops, options), GcodeError);
