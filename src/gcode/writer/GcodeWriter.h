@@ -49,8 +49,9 @@ public:
     // Size of the work area's ground grid (mm); the rotary end block parks Y beyond it. Set by
     // the export driver from the scene.
     glm::vec3 gridSize{0.0f};
-    // Helper threads the arc writers may fit a large toolpath on: 0 as many as the machine
-    // offers, 1 none. The program is the same for any number.
+    // Helper threads the arc writers may fit a large toolpath on, and the milling writer write
+    // a long walk on: 0 as many as the machine offers, 1 none. The program is the same for any
+    // number.
     unsigned fitThreads = 0;
     // The job whose Stop a long toolpath's walk asks between its blocks, throwing
     // JobCancelled; null for none. Called on the writer's thread only.
