@@ -3,7 +3,8 @@
 // as the window's Export runs it (records and stored toolpaths, header, writers) and its file
 // write, each beside the milling writer alone on the same toolpaths in the same iterations.
 // "vs_writer" is the export's speed as a fraction of the writer's (the process's CPU time, the
-// export's worker with it; 1.0 means the export costs nothing beyond the writer).
+// export's worker with it; 1.0 means the export costs nothing beyond the writer). The label is
+// the last program's FNV-1a hash, to hold a faster export to the same program.
 #include <workarea/DesignAreaController.h>
 #include <workarea/ProgramExport.h>
 
@@ -20,6 +21,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -28,6 +30,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
 #include <ctime>
 #include <memory>
 #include <optional>
@@ -161,6 +164,16 @@ std::string writerAlone(const Project &p)
     return out;
 }
 
+std::string hashLabel(const char *data, std::size_t size)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (std::size_t k = 0; k < size; ++k) {
+        hash ^= std::uint64_t(static_cast<unsigned char>(data[k]));
+        hash *= 1099511628211ull;
+    }
+    return "program " + QString::number(hash, 16).toStdString();
+}
+
 template <typename Export> void runBesideWriter(benchmark::State &state, Export &&exportOnce)
 {
     Project &p = project();
@@ -228,13 +241,15 @@ std::string exportOnJob(Project &p, const QString &path = QString())
 
 void BM_ExportProgram(benchmark::State &state)
 {
-    runBesideWriter(state, [&state](Project &p) {
-        const std::string text = exportOnJob(p);
-        if (text.empty())
+    std::string last;
+    runBesideWriter(state, [&state, &last](Project &p) {
+        last = exportOnJob(p);
+        if (last.empty())
             state.SkipWithError("the export refused the program");
-        benchmark::DoNotOptimize(text.data());
-        return text.size();
+        benchmark::DoNotOptimize(last.data());
+        return last.size();
     });
+    state.SetLabel(hashLabel(last.data(), last.size()));
 }
 
 void BM_ExportToFile(benchmark::State &state)
@@ -246,6 +261,9 @@ void BM_ExportToFile(benchmark::State &state)
             state.SkipWithError("the program could not be written");
         return std::size_t(QFileInfo(path).size());
     });
+    QFile file(path);
+    const QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    state.SetLabel(hashLabel(text.constData(), std::size_t(text.size())));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -104,12 +105,28 @@ StagedFile::~StagedFile()
     discard();
 }
 
+namespace {
+
+// In pieces of a mebibyte: one write of tens of megabytes took the kernel ten times as long.
+bool writeInPieces(QFileDevice &file, const char *data, qint64 size)
+{
+    constexpr qint64 kPiece = qint64(1) << 20;
+    for (qint64 at = 0; at < size; at += kPiece) {
+        const qint64 piece = std::min(kPiece, size - at);
+        if (file.write(data + at, piece) != piece)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool StagedFile::write(const QString &path, const char *data, qint64 size, QString *error)
 {
     discard();
     QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
     file.setAutoRemove(true);
-    if (!file.open() || !file.setPermissions(kOwnerOnly) || file.write(data, size) != size ||
+    if (!file.open() || !file.setPermissions(kOwnerOnly) || !writeInPieces(file, data, size) ||
         !file.flush() || ::fsync(file.handle()) != 0) {
         if (error)
             *error = file.errorString();

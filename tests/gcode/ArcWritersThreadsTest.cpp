@@ -1,5 +1,6 @@
-// The arc writers fit large toolpaths on helper threads: the program and the writer's state
-// after it must be those of the fit on the calling thread.
+// The arc writers fit large toolpaths on helper threads and the milling writer writes a long
+// walk in blocks on them: the program and the writer's state after it must be those written on
+// the calling thread.
 #include "TestToolpaths.h"
 
 #include <gcode/writer/GcodeWriter.h>
@@ -19,8 +20,9 @@ constexpr double kPi = 3.14159265358979323846;
 
 // Rings of many sizes at several depths, some noisy, some cut in two levels, with ramps,
 // zig-zags and points in place between them, joined by lifts: several hundred thousand
-// points, far more than one piece of fitting work.
-TestPath largeMixedPocket()
+// points, far more than one piece of fitting work. With held, each ring ends with the cutter
+// held in place for that many points, which write nothing.
+TestPath largeMixedPocket(int held = 0)
 {
     std::uint32_t seed = 777;
     auto next = [&seed] {
@@ -53,6 +55,8 @@ TestPath largeMixedPocket()
             if (ring % 7 == 0 && k % 40 == 0)
                 cut({at.x, at.y, at.z - 0.1f}); // down in place
         }
+        for (int k = 0; k < held; ++k)
+            cut(at);
         if (ring % 4 == 1)
             for (int k = 0; k < 30; ++k)
                 cut({at.x + 0.2f, at.y + (k % 2 == 0 ? 0.3f : -0.3f), at.z - 0.01f * float(k % 3)});
@@ -115,6 +119,37 @@ TEST(ArcWritersOnThreads, ArcPolylineProgramIsTheOneFittedOnTheCallingThread)
     EXPECT_TRUE(alone == machine.writeArcPath(line.geometry(), p, false));
     expectSameState(one, many);
     expectSameState(one, machine);
+}
+
+// Every walk of the milling writer, on pockets whose block starts fall anywhere, some after the
+// cutter was held in place longer than a block's lead reaches back.
+TEST(MillingWriterOnThreads, WalkWrittenInBlocksIsTheOneOnTheCallingThread)
+{
+    toolpath::PathGenParams general = gcodetest::millingParams();
+    toolpath::PathGenParams drilling = general;
+    drilling.writeRawPoints = true;
+    toolpath::PathGenParams thread = general;
+    thread.helicalArcs = true;
+    thread.threadPitch = 1.0;
+    for (const int held : {0, 40, 300}) {
+        const TestPath path = largeMixedPocket(held);
+        for (const toolpath::PathGenParams *p : {&general, &drilling, &thread}) {
+            SCOPED_TRACE(std::to_string(held) + " held, walk " +
+                         (p == &general    ? "general"
+                          : p == &drilling ? "drilling"
+                                           : "thread"));
+            gcode::GcodeWriter one, many, machine;
+            one.fitThreads = 1;
+            many.fitThreads = 6;
+            const std::string alone = one.writeMillingPath(path.geometry(), *p, false);
+            ASSERT_GT(alone.size(), 1000000u);
+            EXPECT_TRUE(alone == many.writeMillingPath(path.geometry(), *p, false));
+            EXPECT_TRUE(alone == machine.writeMillingPath(path.geometry(), *p, false));
+            many.fitThreads = machine.fitThreads = 1;
+            EXPECT_TRUE(one.sameAs(many));
+            EXPECT_TRUE(one.sameAs(machine));
+        }
+    }
 }
 
 } // namespace

@@ -9,8 +9,15 @@
 #include <project/PathType.h>
 #include <toolpath/laser/LaserPathGenerator.h>
 
-#include <cstdio>
+#include <geometry/mesh/ThreadPool.h>
+#include <toolpath/fitting/OrderedWork.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <optional>
 
 namespace gcode {
 
@@ -72,6 +79,196 @@ std::string writeMesh(GcodeWriter &w, ExportWriter writer, const ExportToolpath 
         break;
     }
     return {};
+}
+
+// The meshes one block written ahead holds at least, in toolpath points: a board's program is
+// tens of thousands of small meshes, and each block's text is held until its turn.
+constexpr std::size_t kBlockPoints = 1 << 15;
+// The meshes before a block its helper writes first, to reach the state the writer most likely
+// stands in there, and the most points they may hold: a large mesh before it is not written
+// twice, the block's start guessed without it.
+constexpr std::size_t kLeadMeshes = 2;
+constexpr std::size_t kLeadPoints = kBlockPoints / 4;
+
+// One mesh of the program, in the order the program writes them.
+struct MeshItem
+{
+    std::size_t operation = 0;
+    const ExportToolpath *mesh = nullptr;
+    ExportWriter writer = ExportWriter::None; // None: counted for progress, nothing written
+    // The parameters of its operation's tool, or what making them threw: thrown where the
+    // mesh is written, as the writer would have found it.
+    std::shared_ptr<const PathGenParams> made;
+    std::exception_ptr refused;
+    bool last = false;
+    std::size_t points = 0;
+
+    const PathGenParams &params() const
+    {
+        if (refused)
+            std::rethrow_exception(refused);
+        return *made;
+    }
+};
+
+std::vector<MeshItem> meshItems(const ExportProject &project,
+                                const std::vector<ExportOperation> &operations, int mode)
+{
+    std::vector<MeshItem> items;
+    for (std::size_t i = 0; i < operations.size(); ++i) {
+        const ExportOperation &operation = operations[i];
+        const bool lastOperation = i + 1 == operations.size();
+        for (const auto &[toolIndex, meshes] : operation.toolpaths) {
+            std::shared_ptr<const PathGenParams> made;
+            std::exception_ptr refused;
+            for (std::size_t k = 0; k < meshes.size(); ++k) {
+                MeshItem item;
+                item.operation = i;
+                item.mesh = &meshes[k];
+                item.writer = chooseWriter(operation.type, project.arcFitting, meshes[k]);
+                if (item.writer != ExportWriter::None) {
+                    if (!made && !refused) {
+                        try {
+                            made = std::make_shared<const PathGenParams>(
+                                exportParams(operation, toolIndex, mode));
+                        } catch (...) {
+                            refused = std::current_exception();
+                        }
+                    }
+                    item.made = made;
+                    item.refused = refused;
+                    // The last mesh of each tool of the last operation ends at the safe height.
+                    item.last = lastOperation && k + 1 == meshes.size();
+                    item.points = meshes[k].path ? meshes[k].path->positions.size() : 0;
+                    if (item.writer == ExportWriter::LaserRaster && meshes[k].image)
+                        item.points = std::size_t(std::max(0, meshes[k].image->width)) *
+                                      std::size_t(std::max(0, meshes[k].image->height));
+                }
+                items.push_back(std::move(item));
+            }
+        }
+    }
+    return items;
+}
+
+std::size_t textEstimate(const std::vector<MeshItem> &items)
+{
+    // About a dozen characters a point; a guess, only to spare the copies of growing, and held
+    // to a gigabyte.
+    std::size_t points = 0;
+    for (const MeshItem &item : items)
+        points += item.points;
+    return std::min<std::size_t>(points, std::size_t(1) << 26) * 12;
+}
+
+// Meshes [begin, end) of the program, written ahead unless alone: one mesh as large as a block
+// is written in its turn, where the arc writers fit it on helper threads of their own.
+struct MeshBlock
+{
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    bool alone = false;
+};
+
+std::vector<MeshBlock> meshBlocks(const std::vector<MeshItem> &items, std::size_t blockPoints)
+{
+    std::vector<MeshBlock> blocks;
+    std::size_t points = 0;
+    for (std::size_t j = 0; j < items.size(); ++j) {
+        if (items[j].points >= blockPoints) {
+            blocks.push_back({j, j + 1, true});
+            points = 0;
+            continue;
+        }
+        if (blocks.empty() || blocks.back().alone || points >= blockPoints) {
+            blocks.push_back({j, j, false});
+            points = 0;
+        }
+        blocks.back().end = j + 1;
+        points += items[j].points;
+    }
+    return blocks;
+}
+
+// A block as a helper wrote it: the state it began in, its text and where each mesh's ends.
+struct BlockText
+{
+    std::size_t block = 0;
+    bool written = false;
+    GcodeWriter start;
+    GcodeWriter end;
+    std::string text;
+    std::vector<std::size_t> ends;
+};
+
+// Tells the blocks still written ahead that their text will not be taken.
+class AbandonOnExit
+{
+public:
+    explicit AbandonOnExit(std::atomic<bool> &flag) : m_flag(flag) {}
+    ~AbandonOnExit() { m_flag = true; }
+    AbandonOnExit(const AbandonOnExit &) = delete;
+    AbandonOnExit &operator=(const AbandonOnExit &) = delete;
+
+private:
+    std::atomic<bool> &m_flag;
+};
+
+struct Stopped
+{
+};
+
+void writeOperationStart(std::string &out, std::size_t operation)
+{
+    out += std::string(GcodeKeys::kToolpathStartLine) +
+           std::string(GcodeKeys::kFieldToolpathNumber) + "=" + std::to_string(operation + 1) +
+           "\n";
+}
+
+// Block b written from the first block's state for the first, else from the state the last
+// meshes before it leave when written from that state. Not written when the export runs on one
+// thread, the block is written alone, or a mesh throws: its turn writes it and finds the error.
+BlockText writeAhead(const std::vector<MeshItem> &items, const std::vector<MeshBlock> &blocks,
+                     std::size_t b, const GcodeWriter &first, bool helpers,
+                     const std::atomic<bool> &abandoned)
+{
+    BlockText made;
+    made.block = b;
+    const MeshBlock &block = blocks[b];
+    if (!helpers || block.alone || abandoned)
+        return made;
+    try {
+        GcodeWriter w = first;
+        std::size_t lead = block.begin;
+        std::size_t points = 0;
+        for (std::size_t found = 0; lead > 0 && found < kLeadMeshes; --lead) {
+            points += items[lead - 1].points;
+            if (points > kLeadPoints)
+                break;
+            if (items[lead - 1].writer != ExportWriter::None)
+                ++found;
+        }
+        for (std::size_t j = lead; j < block.begin; ++j)
+            if (items[j].writer != ExportWriter::None)
+                writeMesh(w, items[j].writer, *items[j].mesh, items[j].params(), items[j].last,
+                          items[j].operation + 1);
+        made.start = w;
+        made.ends.reserve(block.end - block.begin);
+        for (std::size_t j = block.begin; j < block.end; ++j) {
+            if (abandoned)
+                return made;
+            const MeshItem &item = items[j];
+            if (item.writer != ExportWriter::None)
+                made.text += writeMesh(w, item.writer, *item.mesh, item.params(), item.last,
+                                       item.operation + 1);
+            made.ends.push_back(made.text.size());
+        }
+        made.end = w;
+        made.written = true;
+    } catch (...) {
+        made.written = false;
+    }
+    return made;
 }
 
 PathGenParams millingParams(const ExportOperation &o, std::int32_t toolIndex, int mode)
@@ -226,42 +423,93 @@ ExportResult exportProgram(const ExportProject &project,
     }
 
     // Progress goes by meshes: a board's few operations hold tens of thousands of them.
-    std::size_t meshCount = 0;
-    for (const ExportOperation &operation : operations)
-        for (const auto &entry : operation.toolpaths)
-            meshCount += entry.second.size();
-    std::size_t meshesDone = 0;
-    std::string out = header + "\nG90 G21\n";
+    const std::vector<MeshItem> items = meshItems(project, operations, options.mode);
+    const std::size_t meshCount = items.size();
     GcodeWriter state;
     state.gridSize = project.gridSize;
-    for (std::size_t i = 0; i < operations.size(); ++i) {
-        if (cancelled())
-            return {ExportStatus::Cancelled, {}};
-        const ExportOperation &operation = operations[i];
-        const int number = static_cast<int>(i + 1);
-        out += std::string(GcodeKeys::kToolpathStartLine) +
-               std::string(GcodeKeys::kFieldToolpathNumber) + "=" + std::to_string(number) + "\n";
-        if (options.job && meshCount == 0)
-            options.job->progress(double(i) / double(operations.size()));
-        const bool lastOperation = i + 1 == operations.size();
-        for (const auto &[toolIndex, meshes] : operation.toolpaths) {
-            std::optional<toolpath::PathGenParams> params;
-            for (std::size_t k = 0; k < meshes.size(); ++k) {
+    state.job = options.job;
+    std::string out = header + "\nG90 G21\n";
+    out.reserve(out.size() + textEstimate(items));
+
+    // The blocks are written ahead on the shared workers from the state the writer most likely
+    // stands in at their start; here, in order, each is taken only where that state is the
+    // writer's own, bit for bit, and written again otherwise.
+    const std::size_t blockPoints = options.blockPoints ? options.blockPoints : kBlockPoints;
+    const std::vector<MeshBlock> blocks = meshBlocks(items, blockPoints);
+    const unsigned threads = blocks.size() < 2 ? 1u
+                             : options.threads ? options.threads
+                                               : geometry::ThreadPool::sharedWorkers();
+    std::atomic<bool> abandoned{false};
+    std::size_t operationsStarted = 0;
+    std::size_t meshesDone = 0;
+    const auto takeBlock = [&](BlockText &made) {
+        const MeshBlock &block = blocks[made.block];
+        // The helpers fit on no threads of their own (the text is the same for any number) and
+        // ask no job.
+        GcodeWriter start = state;
+        start.fitThreads = 1;
+        start.job = nullptr;
+        const bool taken = made.written && made.start.sameAs(start);
+        std::size_t from = 0;
+        for (std::size_t j = block.begin; j < block.end; ++j) {
+            const MeshItem &item = items[j];
+            while (operationsStarted <= item.operation) {
                 if (cancelled())
-                    return {ExportStatus::Cancelled, {}};
-                if (options.job)
-                    options.job->progress(double(meshesDone++) / double(meshCount));
-                const ExportToolpath &mesh = meshes[k];
-                const ExportWriter writer = chooseWriter(operation.type, project.arcFitting, mesh);
-                if (writer == ExportWriter::None)
-                    continue;
-                // The last mesh of each tool of the last operation ends at the safe height.
-                const bool last = lastOperation && k + 1 == meshes.size();
-                if (!params)
-                    params = exportParams(operation, toolIndex, options.mode);
-                out += writeMesh(state, writer, mesh, *params, last, i + 1);
+                    throw Stopped();
+                writeOperationStart(out, operationsStarted);
+                if (options.job && meshCount == 0)
+                    options.job->progress(double(operationsStarted) / double(operations.size()));
+                ++operationsStarted;
+            }
+            if (cancelled())
+                throw Stopped();
+            if (options.job)
+                options.job->progress(double(meshesDone++) / double(meshCount));
+            if (item.writer == ExportWriter::None)
+                continue;
+            if (taken) {
+                const std::size_t to = made.ends[j - block.begin];
+                out.append(made.text, from, to - from);
+                from = to;
+            } else {
+                out += writeMesh(state, item.writer, *item.mesh, item.params(), item.last,
+                                 item.operation + 1);
             }
         }
+        if (taken) {
+            const unsigned fitThreads = state.fitThreads;
+            state = made.end;
+            state.fitThreads = fitThreads;
+            state.job = options.job;
+        }
+    };
+    try {
+        toolpath::OrderedWork<BlockText> ahead(threads, std::size_t(threads) * 2, takeBlock);
+        // Before the work's end waits for the blocks in flight: a stop or an error drops them.
+        const AbandonOnExit abandon(abandoned);
+        GcodeWriter first = state;
+        first.fitThreads = 1;
+        first.job = nullptr;
+        for (std::size_t b = 0; b < blocks.size(); ++b) {
+            if (cancelled())
+                throw Stopped();
+            ahead.add([&, b, first] {
+                return writeAhead(items, blocks, b, first, threads > 1, abandoned);
+            });
+        }
+        ahead.finish();
+    } catch (const Stopped &) {
+        return {ExportStatus::Cancelled, {}};
+    } catch (const JobCancelled &) {
+        return {ExportStatus::Cancelled, {}};
+    }
+    // Operations after the last mesh.
+    for (; operationsStarted < operations.size(); ++operationsStarted) {
+        if (cancelled())
+            return {ExportStatus::Cancelled, {}};
+        writeOperationStart(out, operationsStarted);
+        if (options.job && meshCount == 0)
+            options.job->progress(double(operationsStarted) / double(operations.size()));
     }
     if (!operations.empty() && operations.back().isLaser())
         out += "M05\nM322\n";

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -73,9 +74,15 @@ struct ExportOptions
     bool forMachine = true;
     // The thumbnail picture as PNG bytes; empty for a program without a thumbnail block.
     QByteArray thumbnailPng;
-    // The job the export runs in, or null: its cancel is looked at before every operation and
-    // mesh and stops the export, and its progress gets the share of the operations written.
+    // The job the export runs in, or null: its cancel is looked at before every operation, mesh
+    // and block of a long toolpath and stops the export, and its progress gets the share of the
+    // operations written. Called on the export's thread only.
     JobContext *job = nullptr;
+    // Threads the meshes are written on, in blocks of about blockPoints toolpath points: 0 as
+    // many as the shared workers, 1 the calling thread alone; 0 points the export's own size.
+    // The program is the same for any of them.
+    unsigned threads = 0;
+    std::size_t blockPoints = 0;
 };
 
 enum class ExportStatus
@@ -101,7 +108,7 @@ struct ExportResult
 // writers throw (std::out_of_range for a toolpath list shorter than its points, GcodeError for
 // toolpaths the arc writer cannot fit) and GcodeError for an operation without the tool of its
 // meshes, two different tools of one number or, for a machine (mode 0, forMachine), a height
-// from rapidHeightProblems. Any thread.
+// from rapidHeightProblems. Any thread but the shared workers', whose tasks it waits for.
 ExportResult exportProgram(const ExportProject &project,
                            const std::vector<ExportOperation> &operations,
                            const ExportOptions &options = {});

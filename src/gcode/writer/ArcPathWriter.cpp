@@ -394,27 +394,6 @@ struct PieceText
     std::string text;
 };
 
-bool sameBits(float a, float b)
-{
-    std::uint32_t x = 0, y = 0;
-    std::memcpy(&x, &a, sizeof x);
-    std::memcpy(&y, &b, sizeof y);
-    return x == y;
-}
-
-// Every field the same, floats bit for bit: the text written from either is the same.
-bool sameState(const GcodeWriter &a, const GcodeWriter &b)
-{
-    return a.currentTool == b.currentTool && sameBits(a.lastS, b.lastS)
-           && sameBits(a.lastZ, b.lastZ) && sameBits(a.lastFeed, b.lastFeed)
-           && sameBits(a.lastX, b.lastX) && sameBits(a.lastY, b.lastY)
-           && sameBits(a.lastPointZ, b.lastPointZ) && a.laserStarted == b.laserStarted
-           && sameBits(a.entryX, b.entryX) && sameBits(a.entryY, b.entryY)
-           && sameBits(a.entryZ, b.entryZ) && sameBits(a.entryDepth, b.entryDepth)
-           && sameBits(a.gridSize.x, b.gridSize.x) && sameBits(a.gridSize.y, b.gridSize.y)
-           && sameBits(a.gridSize.z, b.gridSize.z) && a.fitThreads == b.fitThreads;
-}
-
 // The state the writer most likely stands in where a piece starts at point first: the state
 // before the walk while nothing was cut before it, else at the last cutting point before it,
 // cutting at the feed with the spindle (or beam) on, as after an arc. False when the last cut
@@ -553,7 +532,7 @@ std::string arcPathText(GcodeWriter &w, const ToolpathGeometry &g, const PathGen
         };
         auto take = [&](toolpath::FittedPiece &piece) {
             const PieceText *made = std::any_cast<PieceText>(&piece.made);
-            if (made == nullptr || made->startOpened != opened || !sameState(made->start, w)) {
+            if (made == nullptr || made->startOpened != opened || !made->start.sameAs(w)) {
                 write(piece);
                 return;
             }

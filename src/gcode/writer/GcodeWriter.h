@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+class JobContext;
+
 namespace toolpath {
 struct PathGenParams;
 }
@@ -47,9 +49,13 @@ public:
     // Size of the work area's ground grid (mm); the rotary end block parks Y beyond it. Set by
     // the export driver from the scene.
     glm::vec3 gridSize{0.0f};
-    // Helper threads the arc writers may fit a large toolpath on: 0 as many as the machine
-    // offers, 1 none. The program is the same for any number.
+    // Helper threads the arc writers may fit a large toolpath on, and the milling writer write
+    // a long walk on: 0 as many as the machine offers, 1 none. The program is the same for any
+    // number.
     unsigned fitThreads = 0;
+    // The job whose Stop a long toolpath's walk asks between its blocks, throwing
+    // JobCancelled; null for none. Called on the writer's thread only.
+    const JobContext *job = nullptr;
 
     // Straight moves only: milling (drilling, thread and general walks) or laser passes.
     std::string writeMillingPath(const ToolpathGeometry &geometry,
@@ -82,6 +88,10 @@ public:
     std::string writeLaserRaster(const ListView<glm::vec3> &planePositions,
                                  const toolpath::PathGenParams &params,
                                  const toolpath::RasterImageView &image);
+
+    // Every field but the job the same, floats bit for bit: the text any writer gives from
+    // either is the same.
+    bool sameAs(const GcodeWriter &other) const;
 
     // A rapid with X and/or Y when they change as written (or always with force).
     void emitXY(std::string &out, glm::vec2 point, bool force) const;

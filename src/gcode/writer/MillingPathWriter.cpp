@@ -1,6 +1,7 @@
 // Straight-move writer: laser passes, and milling in a drilling, thread or general walk.
 #include "GcodeWriter.h"
 
+#include "internal/PointBlocks.h"
 #include "internal/WriterText.h"
 
 namespace gcode {
@@ -134,6 +135,91 @@ void millingCutPoint(GcodeWriter &w, std::string &out, const PathGenParams &p, g
     w.lastPointZ = z;
 }
 
+// Point i after the first of a walk.
+void millingStep(GcodeWriter &w, std::string &out, const ToolpathGeometry &g,
+                 const PathGenParams &p, Walk walk, std::size_t i)
+{
+    const glm::vec3 pos = g.positions.at(i);
+    const bool travel = isTravel(g.kinds.at(i));
+    const float x = pos.x, y = pos.y, z = pos.z;
+    const bool xyChanges = differs(w.lastX, x) || differs(w.lastY, y);
+    auto setPosition = [&] {
+        w.lastX = x;
+        w.lastY = y;
+        w.lastPointZ = z;
+    };
+
+    if (walk == Walk::Drilling) {
+        if (travel && !xyChanges) {
+            if (differs(w.lastZ, z)) {
+                out += Format::format("G0 Z{0}\n", R(z));
+                w.lastZ = z;
+                setPosition();
+                w.lastFeed = 0.0f;
+            }
+        } else if (travel) {
+            out += Format::format("G0 Z{0}\n", R(p.startZ));
+            w.lastZ = p.startZ;
+            appendShortest(out, "G0 X{} Y{}\n", R(x), R(y));
+            if (differs(p.startZ, z)) {
+                out += Format::format("G0 Z{0}\n", R(z));
+                w.lastZ = z;
+            }
+            setPosition();
+            w.lastFeed = 0.0f;
+        } else if (!xyChanges) {
+            if (differs(w.lastZ, z)) {
+                millingPlunge(w, out, p, z);
+                w.lastFeed = 0.0f;
+            }
+        } else {
+            out += Format::format("G0 Z{0}\n", R(p.startZ));
+            w.lastZ = p.startZ;
+            appendShortest(out, "G0 X{} Y{}\n", R(x), R(y));
+            if (differs(p.startZ, z))
+                millingPlunge(w, out, p, z);
+            setPosition();
+            w.lastFeed = 0.0f;
+        }
+        return;
+    }
+
+    const int marker = walk == Walk::General ? g.retractBefore.at(i) : 0;
+    if (!travel) {
+        if (marker == 1) {
+            appendShortest(out, "G0 Z{}\n", R(p.startZ));
+            w.lastZ = p.startZ;
+        }
+        millingCutPoint(w, out, p, pos);
+        return;
+    }
+    if (!xyChanges) {
+        if (z > w.lastPointZ) {
+            appendShortest(out, "G0 Z{}\n", D(z));
+            setPosition();
+        }
+        return;
+    }
+    const bool above = z > w.lastPointZ;
+    const bool level = !differs(z, w.lastPointZ);
+    if (walk == Walk::Thread && level) {
+        appendShortest(out, "G0 X{} Y{}\n", R(x), R(y));
+        setPosition();
+        w.lastFeed = 0.0f;
+    } else if (above && marker != 1) {
+        appendShortest(out, "G1 X{} Y{} Z{} F{}\n", R(x), R(y), R(z), p.feedRate);
+        w.lastZ = z;
+        setPosition();
+        w.lastFeed = p.feedRate;
+    } else {
+        appendShortest(out, "G0 Z{}\n", R(p.startZ));
+        appendShortest(out, "G0 X{} Y{}\n", R(x), R(y));
+        w.lastZ = p.startZ;
+        setPosition();
+        w.lastFeed = 0.0f;
+    }
+}
+
 void millingWalk(GcodeWriter &w, std::string &out, const ToolpathGeometry &g,
                  const PathGenParams &p, Walk walk)
 {
@@ -187,87 +273,10 @@ void millingWalk(GcodeWriter &w, std::string &out, const ToolpathGeometry &g,
         }
     }
 
-    for (std::size_t i = next; i < n; ++i) {
-        const glm::vec3 pos = g.positions.at(i);
-        const bool travel = isTravel(g.kinds.at(i));
-        const float x = pos.x, y = pos.y, z = pos.z;
-        const bool xyChanges = differs(w.lastX, x) || differs(w.lastY, y);
-        auto setPosition = [&] {
-            w.lastX = x;
-            w.lastY = y;
-            w.lastPointZ = z;
-        };
-
-        if (walk == Walk::Drilling) {
-            if (travel && !xyChanges) {
-                if (differs(w.lastZ, z)) {
-                    out += Format::format("G0 Z{0}\n", R(z));
-                    w.lastZ = z;
-                    setPosition();
-                    w.lastFeed = 0.0f;
-                }
-            } else if (travel) {
-                out += Format::format("G0 Z{0}\n", R(p.startZ));
-                w.lastZ = p.startZ;
-                appendShortest(out, "G0 X{} Y{}\n", R(x), R(y));
-                if (differs(p.startZ, z)) {
-                    out += Format::format("G0 Z{0}\n", R(z));
-                    w.lastZ = z;
-                }
-                setPosition();
-                w.lastFeed = 0.0f;
-            } else if (!xyChanges) {
-                if (differs(w.lastZ, z)) {
-                    millingPlunge(w, out, p, z);
-                    w.lastFeed = 0.0f;
-                }
-            } else {
-                out += Format::format("G0 Z{0}\n", R(p.startZ));
-                w.lastZ = p.startZ;
-                appendShortest(out, "G0 X{} Y{}\n", R(x), R(y));
-                if (differs(p.startZ, z))
-                    millingPlunge(w, out, p, z);
-                setPosition();
-                w.lastFeed = 0.0f;
-            }
-            continue;
-        }
-
-        const int marker = walk == Walk::General ? g.retractBefore.at(i) : 0;
-        if (!travel) {
-            if (marker == 1) {
-                appendShortest(out, "G0 Z{}\n", R(p.startZ));
-                w.lastZ = p.startZ;
-            }
-            millingCutPoint(w, out, p, pos);
-            continue;
-        }
-        if (!xyChanges) {
-            if (z > w.lastPointZ) {
-                appendShortest(out, "G0 Z{}\n", D(z));
-                setPosition();
-            }
-            continue;
-        }
-        const bool above = z > w.lastPointZ;
-        const bool level = !differs(z, w.lastPointZ);
-        if (walk == Walk::Thread && level) {
-            appendShortest(out, "G0 X{} Y{}\n", R(x), R(y));
-            setPosition();
-            w.lastFeed = 0.0f;
-        } else if (above && marker != 1) {
-            appendShortest(out, "G1 X{} Y{} Z{} F{}\n", R(x), R(y), R(z), p.feedRate);
-            w.lastZ = z;
-            setPosition();
-            w.lastFeed = p.feedRate;
-        } else {
-            appendShortest(out, "G0 Z{}\n", R(p.startZ));
-            appendShortest(out, "G0 X{} Y{}\n", R(x), R(y));
-            w.lastZ = p.startZ;
-            setPosition();
-            w.lastFeed = 0.0f;
-        }
-    }
+    walkInBlocks(w, out, next, n,
+                 [&g, &p, walk](GcodeWriter &state, std::string &text, std::size_t i) {
+                     millingStep(state, text, g, p, walk, i);
+                 });
 }
 
 std::string millingPathText(GcodeWriter &w, const ToolpathGeometry &g, const PathGenParams &p,

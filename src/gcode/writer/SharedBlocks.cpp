@@ -1,6 +1,8 @@
 #include "internal/WriterText.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace gcode::detail {
 
@@ -156,6 +158,33 @@ void GcodeWriter::emitKnifeAngle(std::string &out, KnifeAngleState &state, doubl
     state.hasPrevious = true;
     state.previous = v;
     appendShortest(out, "G1 C{}\n", v);
+}
+
+} // namespace gcode
+
+namespace gcode {
+
+namespace {
+
+bool sameBits(float a, float b)
+{
+    std::uint32_t x = 0, y = 0;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
+}
+
+} // namespace
+
+bool GcodeWriter::sameAs(const GcodeWriter &b) const
+{
+    return currentTool == b.currentTool && sameBits(lastS, b.lastS) && sameBits(lastZ, b.lastZ) &&
+           sameBits(lastFeed, b.lastFeed) && sameBits(lastX, b.lastX) && sameBits(lastY, b.lastY) &&
+           sameBits(lastPointZ, b.lastPointZ) && laserStarted == b.laserStarted &&
+           sameBits(entryX, b.entryX) && sameBits(entryY, b.entryY) && sameBits(entryZ, b.entryZ) &&
+           sameBits(entryDepth, b.entryDepth) && sameBits(gridSize.x, b.gridSize.x) &&
+           sameBits(gridSize.y, b.gridSize.y) && sameBits(gridSize.z, b.gridSize.z) &&
+           fitThreads == b.fitThreads;
 }
 
 } // namespace gcode
