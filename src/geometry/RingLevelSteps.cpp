@@ -5,6 +5,7 @@
 #include "Clipper.h"
 #include "GeometryError.h"
 #include "internal/RingLevels.h"
+#include "RingLevelStop.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,9 +25,11 @@ Clip::PathsD offsetLevel(const Clip::PathsD &paths, double delta, Clip::JoinType
 
 Clip::PathsD offsetLevelByColumns(const Clip::PathsD &paths, double delta, int precision)
 {
-    return Clip::SimplifyPaths(Clip::InflatePathsByColumns(paths, delta, Clip::JoinType::Round,
-                                                           Clip::EndType::Polygon, 2.0, precision),
-                               0.001, true);
+    const Clip::PathsD rings = Clip::InflatePathsByColumns(paths, delta, Clip::JoinType::Round,
+                                                           Clip::EndType::Polygon, 2.0, precision);
+    // A whole board's simplify runs long after the offset's last ask.
+    throwIfRingLevelsCancelled();
+    return Clip::SimplifyPaths(rings, 0.001, true);
 }
 
 Clip::PathsD offsetLevelAsOneRun(const Clip::PathsD &paths, double delta, Clip::JoinType joinType,
