@@ -7,7 +7,7 @@ namespace Utility {
 namespace {
 
 thread_local JobContext *t_ringJob = nullptr;
-thread_local const std::atomic<bool> *t_dropped = nullptr;
+thread_local const RingLevelDropScope *t_dropped = nullptr;
 
 } // namespace
 
@@ -31,9 +31,10 @@ RingLevelJobAside::~RingLevelJobAside()
     t_ringJob = m_previous;
 }
 
-RingLevelDropScope::RingLevelDropScope(const std::atomic<bool> &dropped) : m_previous(t_dropped)
+RingLevelDropScope::RingLevelDropScope(const std::atomic<bool> &dropped)
+    : m_flag(&dropped), m_previous(t_dropped)
 {
-    t_dropped = &dropped;
+    t_dropped = this;
 }
 
 RingLevelDropScope::~RingLevelDropScope()
@@ -45,13 +46,14 @@ void throwIfRingLevelsCancelled()
 {
     if (t_ringJob)
         t_ringJob->throwIfCancelled();
-    if (t_dropped && t_dropped->load(std::memory_order_relaxed))
-        throw JobCancelled();
+    for (const RingLevelDropScope *d = t_dropped; d; d = d->m_previous)
+        if (d->m_flag->load(std::memory_order_relaxed))
+            throw JobCancelled();
 }
 
 const std::atomic<bool> *ringLevelDropFlag()
 {
-    return t_dropped;
+    return t_dropped ? t_dropped->m_flag : nullptr;
 }
 
 JobContext *ringLevelJob()

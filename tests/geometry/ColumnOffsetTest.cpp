@@ -4,6 +4,7 @@
 #include "GeometryTestSupport.h"
 
 #include <geometry/Clipper.h>
+#include <geometry/RingLevelAside.h>
 #include <geometry/RingLevelStop.h>
 #include <geometry/internal/RingLevels.h>
 #include <geometry/internal/RingRepair.h>
@@ -19,6 +20,7 @@
 #include <ctime>
 #include <functional>
 #include <cmath>
+#include <future>
 #include <random>
 
 using namespace GeometryTest;
@@ -421,5 +423,50 @@ TEST(ColumnOffset, StopReachesIntoTheRepairAndTheSimplifyAfterTheColumns)
             EXPECT_THROW(c.run(), JobCancelled);
             EXPECT_EQ(job.asks, at);
         }
+    }
+}
+
+// An offset handed to the workers beside the level loop and dropped unread while a worker
+// runs it (a guessed step the level did not take, or all of them at a Stop) stops at its next
+// check instead of holding the worker to its end; kept, it runs to the end and asks the
+// level's job nothing.
+TEST(ColumnOffset, AsideOffsetDroppedWhileRunningStopsAtItsNextCheck)
+{
+    const Clip::PathsD region = boardRegion();
+    const double full = Clip::InflatedAreaByColumns(region, 0.05, Clip::JoinType::Round,
+                                                    Clip::EndType::Polygon, 2.0, 4);
+    for (const bool drop : {true, false}) {
+        SCOPED_TRACE(drop ? "dropped" : "kept");
+        std::promise<void> started, go;
+        std::promise<bool> stopped;
+        std::shared_future<void> goFuture = go.get_future().share();
+        std::future<bool> stoppedFuture = stopped.get_future();
+        StopAtAsk job(1);
+        const Utility::RingLevelJobScope scope(job);
+        Utility::AsideTask<double> task([&, goFuture] {
+            started.set_value();
+            goFuture.wait();
+            try {
+                const double area = Clip::InflatedAreaByColumns(region, 0.05, Clip::JoinType::Round,
+                                                                Clip::EndType::Polygon, 2.0, 4);
+                stopped.set_value(false);
+                return area;
+            } catch (const JobCancelled &) {
+                stopped.set_value(true);
+                throw;
+            }
+        });
+        if (drop) {
+            // Begun on a worker, then dropped before its first check.
+            started.get_future().wait();
+            task = Utility::AsideTask<double>();
+            go.set_value();
+            EXPECT_TRUE(stoppedFuture.get());
+        } else {
+            go.set_value();
+            EXPECT_EQ(task.take(), full);
+            EXPECT_FALSE(stoppedFuture.get());
+        }
+        EXPECT_EQ(job.asks, 0);
     }
 }
