@@ -25,9 +25,11 @@ Clip::PathsD offsetLevel(const Clip::PathsD &paths, double delta, Clip::JoinType
 
 Clip::PathsD offsetLevelByColumns(const Clip::PathsD &paths, double delta, int precision)
 {
+    // A whole board's repair after the columns and the simplify after it run long past the
+    // columns' last ask; this thread runs no repair for a worker meanwhile.
+    const RingLevelStepAsks steps;
     const Clip::PathsD rings = Clip::InflatePathsByColumns(paths, delta, Clip::JoinType::Round,
                                                            Clip::EndType::Polygon, 2.0, precision);
-    // A whole board's simplify runs long after the offset's last ask.
     throwIfRingLevelsCancelled();
     return Clip::SimplifyPaths(rings, 0.001, true);
 }

@@ -8,6 +8,7 @@ namespace {
 
 thread_local JobContext *t_ringJob = nullptr;
 thread_local const RingLevelDropScope *t_dropped = nullptr;
+thread_local bool t_stepAsks = false;
 
 } // namespace
 
@@ -40,6 +41,22 @@ RingLevelDropScope::RingLevelDropScope(const std::atomic<bool> &dropped)
 RingLevelDropScope::~RingLevelDropScope()
 {
     t_dropped = m_previous;
+}
+
+RingLevelStepAsks::RingLevelStepAsks() : m_previous(t_stepAsks)
+{
+    t_stepAsks = true;
+}
+
+RingLevelStepAsks::~RingLevelStepAsks()
+{
+    t_stepAsks = m_previous;
+}
+
+void throwIfRingLevelStepCancelled()
+{
+    if (t_stepAsks)
+        throwIfRingLevelsCancelled();
 }
 
 void throwIfRingLevelsCancelled()

@@ -57,8 +57,26 @@ private:
     friend const std::atomic<bool> *ringLevelDropFlag();
 };
 
+// Lets the steps after a level offset's columns (the repair of its parts, its split search)
+// ask as throwIfRingLevelsCancelled does until the scope ends. They run inside other work the
+// shared workers take too, where the waiter that runs a task would ask in a worker's stead:
+// there they ask nothing.
+class RingLevelStepAsks
+{
+public:
+    RingLevelStepAsks();
+    ~RingLevelStepAsks();
+    RingLevelStepAsks(const RingLevelStepAsks &) = delete;
+    RingLevelStepAsks &operator=(const RingLevelStepAsks &) = delete;
+
+private:
+    bool m_previous;
+};
+
 // Throws JobCancelled when the thread's ring-offset job is cancelled or its work was dropped.
 void throwIfRingLevelsCancelled();
+// throwIfRingLevelsCancelled within a RingLevelStepAsks scope; nothing outside one.
+void throwIfRingLevelStepCancelled();
 // The thread's innermost drop flag, for the workers its offsets share out to read; null
 // outside a RingLevelDropScope.
 const std::atomic<bool> *ringLevelDropFlag();

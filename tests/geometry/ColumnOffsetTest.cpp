@@ -372,6 +372,8 @@ TEST(ColumnOffset, DroppedWorkStopsAtItsNextCheck)
 // After a level's columns are taken its parts are repaired into one set and simplified, each
 // long on a whole board: Stop said at any ask from there on still ends the work, and there is
 // an ask in each of them (a repair of touching rings, the simplify after the offset's own).
+// Other work runs the repair inside tasks shared out: there it asks nothing, or how often Stop
+// is asked would hang on which tasks the waiting thread took.
 TEST(ColumnOffset, StopReachesIntoTheRepairAndTheSimplifyAfterTheColumns)
 {
     // Squares side by side, each sharing its edges with its neighbours the other way round:
@@ -399,6 +401,7 @@ TEST(ColumnOffset, StopReachesIntoTheRepairAndTheSimplifyAfterTheColumns)
     } cases[] = {
         {"repair",
          [&tiles] {
+             const Utility::RingLevelStepAsks steps;
              const auto repaired = Clip::Bridge::repairRings(tiles, false);
              ASSERT_EQ(repaired.rings.size(), 1u);
              EXPECT_EQ(ClipperLib::Area(repaired.rings[0]), 15000.0 * 15000.0);
@@ -424,6 +427,11 @@ TEST(ColumnOffset, StopReachesIntoTheRepairAndTheSimplifyAfterTheColumns)
             EXPECT_EQ(job.asks, at);
         }
     }
+    // Outside a level's offset the repair runs inside work shared out, and asks nothing.
+    StopAtAsk shared(1);
+    const Utility::RingLevelJobScope scope(shared);
+    EXPECT_EQ(Clip::Bridge::repairRings(tiles, false).rings.size(), 1u);
+    EXPECT_EQ(shared.asks, 0);
 }
 
 // An offset handed to the workers beside the level loop and dropped unread while a worker
