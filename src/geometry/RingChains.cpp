@@ -5,6 +5,7 @@
 #include "ClipperHelper.h"
 #include "Clipper.h"
 #include "GeometryError.h"
+#include "RingLevelAside.h"
 #include "RingLevelStop.h"
 #include "internal/ClipperBridge.h"
 #include "internal/LevelFiling.h"
@@ -84,22 +85,6 @@ std::size_t pointCount(const Clip::PathsD &rings)
         n += ring.size();
     return n;
 }
-
-// Offsets run aside ask no Stop on whichever thread they run (see RingLevelJobAside): the
-// level loop asks between them.
-template <typename Result> class AsideTask : public geometry::SideTask<Result>
-{
-public:
-    AsideTask() = default;
-    template <typename Work>
-    explicit AsideTask(Work work)
-        : geometry::SideTask<Result>(std::function<Result()>([work = std::move(work)]() mutable {
-              const RingLevelJobAside aside;
-              return work();
-          }))
-    {
-    }
-};
 
 using SideTask = AsideTask<Clip::PathsD>;
 

@@ -5,6 +5,7 @@
 #include "Clipper.h"
 #include "GeometryError.h"
 #include "internal/RingLevels.h"
+#include "RingLevelStop.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,9 +25,13 @@ Clip::PathsD offsetLevel(const Clip::PathsD &paths, double delta, Clip::JoinType
 
 Clip::PathsD offsetLevelByColumns(const Clip::PathsD &paths, double delta, int precision)
 {
-    return Clip::SimplifyPaths(Clip::InflatePathsByColumns(paths, delta, Clip::JoinType::Round,
-                                                           Clip::EndType::Polygon, 2.0, precision),
-                               0.001, true);
+    // A whole board's repair after the columns and the simplify after it run long past the
+    // columns' last ask; this thread runs no repair for a worker meanwhile.
+    const RingLevelStepAsks steps;
+    const Clip::PathsD rings = Clip::InflatePathsByColumns(paths, delta, Clip::JoinType::Round,
+                                                           Clip::EndType::Polygon, 2.0, precision);
+    throwIfRingLevelsCancelled();
+    return Clip::SimplifyPaths(rings, 0.001, true);
 }
 
 Clip::PathsD offsetLevelAsOneRun(const Clip::PathsD &paths, double delta, Clip::JoinType joinType,

@@ -7,7 +7,8 @@ namespace Utility {
 namespace {
 
 thread_local JobContext *t_ringJob = nullptr;
-thread_local const std::atomic<bool> *t_dropped = nullptr;
+thread_local const RingLevelDropScope *t_dropped = nullptr;
+thread_local bool t_stepAsks = false;
 
 } // namespace
 
@@ -31,9 +32,10 @@ RingLevelJobAside::~RingLevelJobAside()
     t_ringJob = m_previous;
 }
 
-RingLevelDropScope::RingLevelDropScope(const std::atomic<bool> &dropped) : m_previous(t_dropped)
+RingLevelDropScope::RingLevelDropScope(const std::atomic<bool> &dropped)
+    : m_flag(&dropped), m_previous(t_dropped)
 {
-    t_dropped = &dropped;
+    t_dropped = this;
 }
 
 RingLevelDropScope::~RingLevelDropScope()
@@ -41,17 +43,34 @@ RingLevelDropScope::~RingLevelDropScope()
     t_dropped = m_previous;
 }
 
+RingLevelStepAsks::RingLevelStepAsks() : m_previous(t_stepAsks)
+{
+    t_stepAsks = true;
+}
+
+RingLevelStepAsks::~RingLevelStepAsks()
+{
+    t_stepAsks = m_previous;
+}
+
+void throwIfRingLevelStepCancelled()
+{
+    if (t_stepAsks)
+        throwIfRingLevelsCancelled();
+}
+
 void throwIfRingLevelsCancelled()
 {
     if (t_ringJob)
         t_ringJob->throwIfCancelled();
-    if (t_dropped && t_dropped->load(std::memory_order_relaxed))
-        throw JobCancelled();
+    for (const RingLevelDropScope *d = t_dropped; d; d = d->m_previous)
+        if (d->m_flag->load(std::memory_order_relaxed))
+            throw JobCancelled();
 }
 
 const std::atomic<bool> *ringLevelDropFlag()
 {
-    return t_dropped;
+    return t_dropped ? t_dropped->m_flag : nullptr;
 }
 
 JobContext *ringLevelJob()

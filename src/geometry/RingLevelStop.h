@@ -40,7 +40,8 @@ private:
 
 // Work the level loop runs ahead on a guess and may drop unread: until the scope ends, the
 // thread's offsets stop at their next check once dropped is set, as at a Stop, rather than
-// run on to their end for nobody. The job's Stop is not asked any more often for it.
+// run on to their end for nobody. The job's Stop is not asked any more often for it. Scopes
+// nest: a check stops at the flag of any scope still open.
 class RingLevelDropScope
 {
 public:
@@ -50,13 +51,34 @@ public:
     RingLevelDropScope &operator=(const RingLevelDropScope &) = delete;
 
 private:
-    const std::atomic<bool> *m_previous;
+    const std::atomic<bool> *m_flag;
+    const RingLevelDropScope *m_previous;
+    friend void throwIfRingLevelsCancelled();
+    friend const std::atomic<bool> *ringLevelDropFlag();
+};
+
+// Lets the steps after a level offset's columns (the repair of its parts, its split search)
+// ask as throwIfRingLevelsCancelled does until the scope ends. They run inside other work the
+// shared workers take too, where the waiter that runs a task would ask in a worker's stead:
+// there they ask nothing.
+class RingLevelStepAsks
+{
+public:
+    RingLevelStepAsks();
+    ~RingLevelStepAsks();
+    RingLevelStepAsks(const RingLevelStepAsks &) = delete;
+    RingLevelStepAsks &operator=(const RingLevelStepAsks &) = delete;
+
+private:
+    bool m_previous;
 };
 
 // Throws JobCancelled when the thread's ring-offset job is cancelled or its work was dropped.
 void throwIfRingLevelsCancelled();
-// The thread's drop flag, for the workers its offsets share out to read; null outside a
-// RingLevelDropScope.
+// throwIfRingLevelsCancelled within a RingLevelStepAsks scope; nothing outside one.
+void throwIfRingLevelStepCancelled();
+// The thread's innermost drop flag, for the workers its offsets share out to read; null
+// outside a RingLevelDropScope.
 const std::atomic<bool> *ringLevelDropFlag();
 // The thread's ring-offset job; null without a scope.
 JobContext *ringLevelJob();

@@ -4,8 +4,12 @@
 #include "GeometryTestSupport.h"
 
 #include <geometry/Clipper.h>
+#include <geometry/RingLevelAside.h>
 #include <geometry/RingLevelStop.h>
+#include <geometry/internal/RingLevels.h>
+#include <geometry/internal/RingRepair.h>
 #include <platform/Job.h>
+#include <polyclipping/clipper.hpp>
 
 #include <support/StopAtAsk.h>
 
@@ -16,6 +20,7 @@
 #include <ctime>
 #include <functional>
 #include <cmath>
+#include <future>
 #include <random>
 
 using namespace GeometryTest;
@@ -361,5 +366,115 @@ TEST(ColumnOffset, DroppedWorkStopsAtItsNextCheck)
         // Outside the scope the flag is nobody's.
         EXPECT_EQ(Utility::ringLevelDropFlag(), nullptr);
         EXPECT_EQ(c.run(), full);
+    }
+}
+
+// After a level's columns are taken its parts are repaired into one set and simplified, each
+// long on a whole board: Stop said at any ask from there on still ends the work, and there is
+// an ask in each of them (a repair of touching rings, the simplify after the offset's own).
+// Other work runs the repair inside tasks shared out: there it asks nothing, or how often Stop
+// is asked would hang on which tasks the waiting thread took.
+TEST(ColumnOffset, StopReachesIntoTheRepairAndTheSimplifyAfterTheColumns)
+{
+    // Squares side by side, each sharing its edges with its neighbours the other way round:
+    // the repair splits, pairs and drops edges throughout before one square is left.
+    ClipperLib::Paths tiles;
+    for (ClipperLib::cInt i = 0; i < 150; ++i)
+        for (ClipperLib::cInt j = 0; j < 150; ++j) {
+            const ClipperLib::cInt x = i * 100, y = j * 100;
+            tiles.push_back({{x, y}, {x + 100, y}, {x + 100, y + 100}, {x, y + 100}});
+        }
+    const Clip::PathsD region = boardRegion();
+    const auto columnAsks = [&region] {
+        StopAtAsk job(0);
+        const Utility::RingLevelJobScope scope(job);
+        Clip::InflatePathsByColumns(region, -0.05, Clip::JoinType::Round, Clip::EndType::Polygon,
+                                    2.0, 4);
+        return job.asks;
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void()> run;
+        // How many asks come before the stretch asked of.
+        std::function<int()> before;
+    } cases[] = {
+        {"repair",
+         [&tiles] {
+             const Utility::RingLevelStepAsks steps;
+             const auto repaired = Clip::Bridge::repairRings(tiles, false);
+             ASSERT_EQ(repaired.rings.size(), 1u);
+             EXPECT_EQ(ClipperLib::Area(repaired.rings[0]), 15000.0 * 15000.0);
+         },
+         [] { return 0; }},
+        {"level offset", [&region] { Utility::Internal::offsetLevelByColumns(region, -0.05, 4); },
+         columnAsks},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        StopAtAsk whole(0);
+        {
+            const Utility::RingLevelJobScope scope(whole);
+            c.run();
+        }
+        const int before = c.before();
+        ASSERT_GT(whole.asks, before) << "no ask in the stretch";
+        for (int at = before + 1; at <= whole.asks; ++at) {
+            SCOPED_TRACE(at);
+            StopAtAsk job(at);
+            const Utility::RingLevelJobScope scope(job);
+            EXPECT_THROW(c.run(), JobCancelled);
+            EXPECT_EQ(job.asks, at);
+        }
+    }
+    // Outside a level's offset the repair runs inside work shared out, and asks nothing.
+    StopAtAsk shared(1);
+    const Utility::RingLevelJobScope scope(shared);
+    EXPECT_EQ(Clip::Bridge::repairRings(tiles, false).rings.size(), 1u);
+    EXPECT_EQ(shared.asks, 0);
+}
+
+// An offset handed to the workers beside the level loop and dropped unread while a worker
+// runs it (a guessed step the level did not take, or all of them at a Stop) stops at its next
+// check instead of holding the worker to its end; kept, it runs to the end and asks the
+// level's job nothing.
+TEST(ColumnOffset, AsideOffsetDroppedWhileRunningStopsAtItsNextCheck)
+{
+    const Clip::PathsD region = boardRegion();
+    const double full = Clip::InflatedAreaByColumns(region, 0.05, Clip::JoinType::Round,
+                                                    Clip::EndType::Polygon, 2.0, 4);
+    for (const bool drop : {true, false}) {
+        SCOPED_TRACE(drop ? "dropped" : "kept");
+        std::promise<void> started, go;
+        std::promise<bool> stopped;
+        std::shared_future<void> goFuture = go.get_future().share();
+        std::future<bool> stoppedFuture = stopped.get_future();
+        StopAtAsk job(1);
+        const Utility::RingLevelJobScope scope(job);
+        Utility::AsideTask<double> task([&, goFuture] {
+            started.set_value();
+            goFuture.wait();
+            try {
+                const double area = Clip::InflatedAreaByColumns(region, 0.05, Clip::JoinType::Round,
+                                                                Clip::EndType::Polygon, 2.0, 4);
+                stopped.set_value(false);
+                return area;
+            } catch (const JobCancelled &) {
+                stopped.set_value(true);
+                throw;
+            }
+        });
+        if (drop) {
+            // Begun on a worker, then dropped before its first check.
+            started.get_future().wait();
+            task = Utility::AsideTask<double>();
+            go.set_value();
+            EXPECT_TRUE(stoppedFuture.get());
+        } else {
+            go.set_value();
+            EXPECT_EQ(task.take(), full);
+            EXPECT_FALSE(stoppedFuture.get());
+        }
+        EXPECT_EQ(job.asks, 0);
     }
 }

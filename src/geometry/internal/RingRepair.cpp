@@ -2,6 +2,7 @@
 #include "internal/RingRepairParts.h"
 
 #include "internal/Log.h"
+#include "RingLevelStop.h"
 
 #include <algorithm>
 #include <atomic>
@@ -388,6 +389,9 @@ RepairedRings repair(ClipperLib::Paths rings, bool withParents, bool again, Repa
         }
     }
     segments.resize(count);
+    // A whole board's level is one set of some 350,000 segments: Stop reaches in between the
+    // steps of its repair.
+    Utility::throwIfRingLevelStepCancelled();
     // Splitting adds no vertices: it only routes segments through existing ones. The search
     // takes them from the segments, in any order and repeated; they are listed and sorted
     // only for the graph.
@@ -407,6 +411,7 @@ RepairedRings repair(ClipperLib::Paths rings, bool withParents, bool again, Repa
     std::optional<bool> binnedRepeat;
     const bool split =
         splitAtVertices(scratch, shortcuts, search != RepairSearch::Whole, binnedRepeat);
+    Utility::throwIfRingLevelStepCancelled();
     bool repeated = false;
     if (shortcuts && binnedRepeat) {
         repeated = *binnedRepeat;
@@ -484,11 +489,14 @@ RepairedRings repair(ClipperLib::Paths rings, bool withParents, bool again, Repa
             graph.to.push_back(vertexId(vertices, segments[i].b));
         }
     }
+    Utility::throwIfRingLevelStepCancelled();
     graph.live.assign(segments.size(), 1);
     dropOppositePairs(graph, vertexCount);
     indexLeaving(segments, vertexCount, graph);
+    Utility::throwIfRingLevelStepCancelled();
 
     const std::vector<int> next = successors(segments, graph);
+    Utility::throwIfRingLevelStepCancelled();
     if (next.empty() && graph.first.back() > 0 && again &&
         reunite(segments, graph, withParents, search, out))
         return out;

@@ -1,4 +1,5 @@
 #include "internal/RingRepairParts.h"
+#include "RingLevelStop.h"
 #include "mesh/SharedEach.h"
 #include "mesh/ThreadPool.h"
 
@@ -321,11 +322,16 @@ bool splitAtVertices(Scratch &scratch, bool shortcuts, bool inPieces,
     if (segments.size() < kParallelSweepSegments || !inPieces) {
         bin(0);
         bin(1);
+        Utility::throwIfRingLevelStepCancelled();
         findSplits<false>(segments, flat, plainGrid, shortcuts, 0, segments.size(), splits);
+        Utility::throwIfRingLevelStepCancelled();
         findSplits<true>(segments, flat, steepGrid, shortcuts, 0, segments.size(), splits);
     } else {
+        // Stop is asked here between the steps, never inside the shared ones: how often it is
+        // asked must not hang on which pieces this thread took.
         geometry::SharedEach(geometry::ThreadPool::lasting(), 2, bin).finish([](double) {}, 0.0,
                                                                              0.0);
+        Utility::throwIfRingLevelStepCancelled();
         const std::size_t pieces = (segments.size() + kSplitPiece - 1) / kSplitPiece;
         std::vector<std::vector<Split>> &found = scratch.pieces;
         if (found.size() < 2 * pieces)
@@ -344,6 +350,7 @@ bool splitAtVertices(Scratch &scratch, bool shortcuts, bool inPieces,
             splits.insert(splits.end(), found[k].begin(), found[k].end());
     }
 
+    Utility::throwIfRingLevelStepCancelled();
     if (splits.empty())
         return false;
 

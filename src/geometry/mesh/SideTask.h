@@ -19,8 +19,16 @@ namespace geometry {
 template <typename Result> class SideTask
 {
 public:
+    // Work told by its flag when the last copy is gone, to stop early: nobody reads it then.
+    using DroppableWork = std::function<Result(const std::atomic<bool> &dropped)>;
+
     SideTask() = default;
     explicit SideTask(std::function<Result()> work)
+        : SideTask(
+              DroppableWork([work = std::move(work)](const std::atomic<bool> &) { return work(); }))
+    {
+    }
+    explicit SideTask(DroppableWork work)
     {
         auto state = std::make_shared<State>(std::move(work));
         result_ = state->promise.get_future().share();
@@ -53,21 +61,26 @@ public:
 private:
     struct State
     {
-        explicit State(std::function<Result()> work) : work(std::move(work)) {}
+        explicit State(DroppableWork work) : work(std::move(work)) {}
         void run()
         {
             if (!claimed.exchange(true))
-                keepResult(promise, work);
+                keepResult(promise, [this] { return work(dropped); });
         }
         std::atomic<bool> claimed{false};
-        std::function<Result()> work;
+        std::atomic<bool> dropped{false};
+        DroppableWork work;
         std::promise<Result> promise;
     };
     // Held by the copies only (the queue holds the state): the last copy gone drops the task.
     struct Handle
     {
         explicit Handle(std::shared_ptr<State> s) : state(std::move(s)) {}
-        ~Handle() { state->claimed.store(true); }
+        ~Handle()
+        {
+            state->claimed.store(true);
+            state->dropped.store(true, std::memory_order_relaxed);
+        }
         Handle(const Handle &) = delete;
         Handle &operator=(const Handle &) = delete;
         std::shared_ptr<State> state;
