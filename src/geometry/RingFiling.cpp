@@ -10,7 +10,7 @@
 #include "RingLevelStop.h"
 #include "mesh/SharedEach.h"
 
-#include <platform/Job.h>
+#include <platform/RelayedStop.h>
 
 #include <algorithm>
 #include <atomic>
@@ -453,51 +453,30 @@ constexpr std::size_t kRingsPerTask = 8;
 // Pieces between two asks of Stop while the holders are searched: every 64 rings, as filed.
 constexpr std::size_t kTasksPerAsk = 8;
 
-// The calling thread's Stop carried to the workers searching a level's holders: its job is
-// asked one at a time from whichever thread took the piece, and not again once it said stop
-// (or failed), so how often it is asked does not hang on who took which piece.
+// The calling thread's Stop carried to the workers searching a level's holders, its job asked
+// through one relay, and the level's drop flag beside it.
 class SearchStop
 {
 public:
     explicit SearchStop(bool asks)
-        : job(asks ? ringLevelJob() : nullptr), dropped(asks ? ringLevelDropFlag() : nullptr)
+        : relay(asks ? ringLevelJob() : nullptr), dropped(asks ? ringLevelDropFlag() : nullptr)
     {
     }
 
     // Throws JobCancelled once the job said stop or the level's work was dropped.
     void ask()
     {
-        if (over())
+        if (dropped && dropped->load(std::memory_order_relaxed))
+            relay.stop();
+        if (relay.cancelled())
             throw JobCancelled();
-        if (dropped && dropped->load(std::memory_order_relaxed)) {
-            stopped.store(true, std::memory_order_release);
-            throw JobCancelled();
-        }
-        if (!job)
-            return;
-        const std::lock_guard<std::mutex> lock(mutex);
-        if (over())
-            throw JobCancelled();
-        bool cancelled = true;
-        try {
-            cancelled = job->cancelled();
-        } catch (...) {
-            stopped.store(true, std::memory_order_release);
-            throw;
-        }
-        if (cancelled) {
-            stopped.store(true, std::memory_order_release);
-            throw JobCancelled();
-        }
     }
 
-    bool over() const { return stopped.load(std::memory_order_acquire); }
+    bool over() const { return relay.stopped(); }
 
 private:
-    JobContext *job;
+    RelayedStop relay;
     const std::atomic<bool> *dropped;
-    std::mutex mutex;
-    std::atomic<bool> stopped{false};
 };
 
 } // namespace

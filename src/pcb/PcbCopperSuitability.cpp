@@ -10,6 +10,7 @@
 #include <geometry/mesh/SharedEach.h>
 #include <geometry/mesh/ThreadPool.h>
 #include <platform/Job.h>
+#include <platform/RelayedStop.h>
 
 #include <algorithm>
 #include <atomic>
@@ -33,55 +34,6 @@ bool validCoverageDiameter(double d)
 {
     return std::isfinite(d) && d > 0.001;
 }
-
-// The job of the thread that started an analysis, asked from the threads working for it one
-// at a time: once it has said stop (or a failure has), it says so without being asked again,
-// and progress is reported under the same lock, so the job sees one caller.
-class RelayedStop : public JobContext
-{
-public:
-    explicit RelayedStop(JobContext *job) : job_(job) {}
-
-    bool cancelled() const override
-    {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        if (!stopped_ && job_) {
-            // A job that fails when asked is asked no more, as one that said stop.
-            try {
-                stopped_ = job_->cancelled();
-            } catch (...) {
-                stopped_ = true;
-                throw;
-            }
-        }
-        return stopped_;
-    }
-    void progress(double, const QString &) override {}
-
-    void stop()
-    {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        stopped_ = true;
-    }
-    // Runs a report, which may ask the job itself, unless a stop was heard.
-    template <typename Report> void report(const Report &work)
-    {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        if (stopped_)
-            throw JobCancelled();
-        try {
-            work();
-        } catch (...) {
-            stopped_ = true;
-            throw;
-        }
-    }
-
-private:
-    JobContext *job_;
-    mutable std::mutex mutex_;
-    mutable bool stopped_ = false;
-};
 
 // Rule 2 by clipping each unmilled patch with the copper contours near it.
 bool patchesHoldOneFeatureByClipping(const std::vector<Clip::PathsD> &patches,
