@@ -19,9 +19,6 @@ namespace {
 using gcode::ExportOperation;
 using gcode::ExportToolpath;
 using gcodetest::TestPath;
-using gcodetest::imagePlane;
-using gcodetest::kGrid;
-using gcodetest::kPicture;
 using gcodetest::knifePocket;
 using gcodetest::milling;
 using gcodetest::polyline;
