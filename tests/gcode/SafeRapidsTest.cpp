@@ -5,6 +5,7 @@
 #include "GcodeInterpreter.h"
 #include "RapidChecks.h"
 #include "Rs274Reader.h"
+#include "ExportOperations.h"
 #include "TestToolpaths.h"
 
 #include <gcode/export/GcodeExport.h>
@@ -16,47 +17,17 @@
 #include <algorithm>
 #include <cmath>
 
-
 namespace safe_rapids_test {
 
 using gcode::ExportOperation;
 using gcode::ExportToolpath;
 using gcode::RapidHeightProblem;
+using gcodetest::milling;
+using gcodetest::polyline;
+using gcodetest::tool;
 
+// The clearance height of gcodetest::milling's operations.
 constexpr float kSafe = 15.0f;
-constexpr float kRetract = 5.0f;
-
-gcode::ExportTool tool(std::int32_t number, const char *name)
-{
-    gcode::ExportTool t;
-    t.number = number;
-    t.name = name;
-    t.type = 1;
-    t.diameter = 3.0;
-    t.stepDown = 1.0;
-    t.spindleSpeed = 12000;
-    t.feedRate = 800;
-    t.plungeFeedRate = 300;
-    return t;
-}
-
-ExportToolpath polyline(const gcodetest::TestPath &path)
-{
-    ExportToolpath mesh;
-    mesh.path = std::make_shared<const toolpath::Toolpath>(path);
-    return mesh;
-}
-
-ExportOperation milling(std::int32_t type, const char *name, std::vector<gcode::ExportTool> tools)
-{
-    ExportOperation o;
-    o.type = type;
-    o.name = name;
-    o.tools = std::move(tools);
-    o.safeZ = kSafe;
-    o.startZ = kRetract;
-    return o;
-}
 
 // A 2D pocket with two tools, a contour with a third, a 3D relief with a fourth, a knife with a
 // fifth and the first tool again in a drilling: every writer a three-axis program uses, six
@@ -84,7 +55,8 @@ std::vector<ExportOperation> sixToolChanges()
     return ops;
 }
 
-gcode::ExportProject project(bool arcFitting)
+// The stock's top at 0, the rapids' floor.
+gcode::ExportProject projectOnStock(bool arcFitting)
 {
     gcode::ExportProject p;
     p.arcFitting = arcFitting;
@@ -97,7 +69,8 @@ class SafeRapids : public ::testing::TestWithParam<bool>
 protected:
     std::string program() const
     {
-        const gcode::ExportResult r = gcode::exportProgram(project(GetParam()), sixToolChanges());
+        const gcode::ExportResult r =
+            gcode::exportProgram(projectOnStock(GetParam()), sixToolChanges());
         EXPECT_EQ(r.status, gcode::ExportStatus::Done);
         return r.text;
     }
@@ -146,7 +119,9 @@ TEST(SafeRapidHeights, HeightsAtOrBelowTheStockTopAreRefused)
     } rows[] = {
         {15, 5, 0.0, {}, nullptr},
         {15, 0, 0.0, {RapidHeightProblem::Height::Retract}, "its retract height (startZ 0.000 mm)"},
-        {0, 0, 0.0,
+        {0,
+         0,
+         0.0,
          {RapidHeightProblem::Height::Clearance, RapidHeightProblem::Height::Retract},
          "its clearance height (safeZ 0.000 mm)"},
         {15, 5, 5.0, {RapidHeightProblem::Height::Retract}, "not above the stock top (5.000 mm)"},
@@ -159,7 +134,7 @@ TEST(SafeRapidHeights, HeightsAtOrBelowTheStockTopAreRefused)
             o.startZ = 10.0f;
         ops[1].safeZ = row.safeZ;
         ops[1].startZ = row.startZ;
-        gcode::ExportProject p = project(false);
+        gcode::ExportProject p = projectOnStock(false);
         p.stockTop = row.top;
         const std::vector<RapidHeightProblem> problems = gcode::rapidHeightProblems(p, ops);
         ASSERT_EQ(problems.size(), row.low.size());
@@ -198,7 +173,7 @@ TEST(SafeRapidHeights, LaserAndRotaryOperationsAreLeftOut)
         o.startZ = 0.0f;
         ops.push_back(o);
     }
-    EXPECT_TRUE(gcode::rapidHeightProblems(project(false), ops).empty());
+    EXPECT_TRUE(gcode::rapidHeightProblems(projectOnStock(false), ops).empty());
 }
 
 // Rings of a rotary relief, each a full turn the same way on from the last, as the rotary
@@ -212,8 +187,9 @@ gcodetest::TestPath woundRings(int rings)
             const float r = rapid ? kSafe : 9.0f;
             const double degrees = -(double(step) * 10.0 + double(ring) * 360.0);
             const double radians = degrees * 3.14159265358979323846 / 180.0;
-            t.append({0.5f * float(ring), r * float(std::sin(radians)), r * float(std::cos(radians))},
-                     rapid ? gcodetest::kTravel : gcodetest::kCut);
+            t.append(
+                {0.5f * float(ring), r * float(std::sin(radians)), r * float(std::cos(radians))},
+                rapid ? gcodetest::kTravel : gcodetest::kCut);
             t.aAngles.push_back(std::int32_t(std::lround(degrees * 1000.0)));
         }
     return t;
@@ -231,7 +207,7 @@ TEST(RotaryUnwinding, WoundRingsEndWithinOneTurnAfterTheRetract)
     rotary.toolpaths[0] = {polyline(woundRings(40))};
     ExportOperation after = milling(PathType::kRotationRelief, "Again", {tool(2, "Ball 2")});
     after.toolpaths[0] = {polyline(woundRings(1))};
-    gcode::ExportProject header = project(false);
+    gcode::ExportProject header = projectOnStock(false);
     header.stockTop.reset();
     const gcode::ExportResult r = gcode::exportProgram(header, {rotary, after});
     ASSERT_EQ(r.status, gcode::ExportStatus::Done);
