@@ -12,7 +12,7 @@
 namespace Utility {
 
 // Asks no Stop on whichever thread it runs (see RingLevelJobAside): the level loop asks
-// between them. Dropped unread, its last copy gone (another guess taken, a Stop heard by the
+// between them, and a wait for one hears a Stop without asking more often. Dropped unread, its last copy gone (another guess taken, a Stop heard by the
 // loop), it stops at its next check as a dropped ahead offset does, rather than hold a worker
 // to its end for nobody.
 template <typename Result> class AsideTask : public geometry::SideTask<Result>
@@ -29,6 +29,13 @@ public:
               }))
     {
     }
+    // The waits of the level loop on a worker's offset end at a Stop (see
+    // throwIfRingLevelStopRequested); on a worker, which has no job, they wait it out.
+    const Result &result() const
+    {
+        return geometry::SideTask<Result>::result(throwIfRingLevelStopRequested);
+    }
+    Result take() { return geometry::SideTask<Result>::take(throwIfRingLevelStopRequested); }
 };
 
 } // namespace Utility

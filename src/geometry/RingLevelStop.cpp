@@ -68,6 +68,16 @@ void throwIfRingLevelsCancelled()
             throw JobCancelled();
 }
 
+void throwIfRingLevelStopRequested()
+{
+    if (t_ringJob && t_ringJob->stopRequested()) {
+        t_ringJob->throwIfCancelled();
+        // A job that read Stop and then says go on (one asked from several threads at once
+        // may) has been stopped all the same.
+        throw JobCancelled();
+    }
+}
+
 const std::atomic<bool> *ringLevelDropFlag()
 {
     return t_dropped ? t_dropped->m_flag : nullptr;

@@ -75,6 +75,10 @@ private:
 
 // Throws JobCancelled when the thread's ring-offset job is cancelled or its work was dropped.
 void throwIfRingLevelsCancelled();
+// For the waits of the level loop: when the thread's ring-offset job says Stop was asked
+// (read without an ask, so waiting longer or shorter asks no more often), asks it once, as the
+// loop's next check would, and throws JobCancelled.
+void throwIfRingLevelStopRequested();
 // throwIfRingLevelsCancelled within a RingLevelStepAsks scope; nothing outside one.
 void throwIfRingLevelStepCancelled();
 // The thread's innermost drop flag, for the workers its offsets share out to read; null

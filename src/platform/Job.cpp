@@ -13,6 +13,7 @@ public:
     explicit Context(Job *owner) : m_owner(owner) {}
 
     bool cancelled() const override { return m_cancel.load(std::memory_order_relaxed); }
+    bool stopRequested() const override { return m_cancel.load(std::memory_order_relaxed); }
 
     void progress(double fraction, const QString &stage) override
     {

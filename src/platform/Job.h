@@ -30,6 +30,9 @@ class JobContext
 public:
     virtual ~JobContext() = default;
     virtual bool cancelled() const = 0;
+    // Whether Stop was asked, read without counting as an ask: for a wait that must wake on
+    // Stop while how often the work asks stays as it was. A context that cannot tell says no.
+    virtual bool stopRequested() const { return false; }
     // fraction 0..1 of the whole work (clamped); stage names what runs now (may stay empty).
     virtual void progress(double fraction, const QString &stage = QString()) = 0;
 
@@ -48,6 +51,7 @@ public:
     std::atomic<bool> cancelRequested{false};
 
     bool cancelled() const override { return cancelRequested.load(); }
+    bool stopRequested() const override { return cancelRequested.load(); }
     void progress(double, const QString & = QString()) override {}
 };
 
@@ -59,6 +63,7 @@ public:
     JobPart(JobContext &whole, double from, double to) : m_whole(whole), m_from(from), m_to(to) {}
 
     bool cancelled() const override { return m_whole.cancelled(); }
+    bool stopRequested() const override { return m_whole.stopRequested(); }
     void progress(double fraction, const QString &stage = QString()) override
     {
         fraction = fraction >= 0.0 ? (fraction <= 1.0 ? fraction : 1.0) : 0.0;

@@ -29,6 +29,12 @@ public:
         }
         return stopped_;
     }
+    // A stop heard or told, or the job's Stop read without asking it (the next ask hears it).
+    bool stopRequested() const override
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return stopped_ || (job_ && job_->stopRequested());
+    }
     void progress(double, const QString &) override {}
 
     void stop()

@@ -43,6 +43,7 @@ public:
     }
 
     bool cancelled() const override { return whole.cancelled(); }
+    bool stopRequested() const override { return whole.stopRequested(); }
     void progress(double fraction, const QString & = QString()) override
     {
         fraction = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;

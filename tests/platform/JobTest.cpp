@@ -85,6 +85,38 @@ TEST(Job, StopsAtTheWorksNextCheckWhenCancelled)
     EXPECT_TRUE(got->error.isEmpty());
 }
 
+// A wait that must end at Stop reads it without asking; the work then ends as cancelled.
+TEST(Job, StopIsReadWithoutAnAsk)
+{
+    Job job;
+    Gate started;
+    std::atomic<bool> heard{false};
+    std::atomic<bool> giveUp{false};
+    std::optional<JobResult<int>> got;
+    job.start<int>(
+        [&](JobContext &context) {
+            started.open();
+            while (!context.stopRequested() && !giveUp.load())
+                std::this_thread::yield();
+            heard.store(context.stopRequested());
+            return 0;
+        },
+        [&](JobResult<int> r) { got = std::move(r); });
+    started.waitOpen();
+    job.cancel();
+    const bool ended = fenrik::test::waitUntil([&] { return got.has_value(); });
+    giveUp.store(true);
+    ASSERT_TRUE(ended || fenrik::test::waitUntil([&] { return got.has_value(); }));
+    EXPECT_TRUE(heard.load());
+    EXPECT_TRUE(got->cancelled);
+
+    InlineJobContext inlineJob;
+    const JobPart part(inlineJob, 0.0, 0.5);
+    EXPECT_FALSE(part.stopRequested());
+    inlineJob.cancelRequested.store(true);
+    EXPECT_TRUE(part.stopRequested());
+}
+
 // A Stop pressed while the job still shows as running used to lose to work that had just
 // returned: its value was on its way to the owner, which then replaced what the user kept.
 TEST(Job, ACancelBeforeTheValueArrivesWins)

@@ -19,6 +19,10 @@ public:
     // Asked between every few rings on every thread: a thread that finds another asking goes
     // on and asks again at its next ask; a stop once seen is told to all.
     bool cancelled() const override;
+    bool stopRequested() const override
+    {
+        return m_stopped.load(std::memory_order_relaxed) || m_whole.stopRequested();
+    }
     void progress(double fraction, const QString &stage) override;
 
 private:

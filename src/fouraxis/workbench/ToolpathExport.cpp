@@ -86,6 +86,7 @@ class ServiceContext : public JobContext
 public:
     explicit ServiceContext(const std::atomic<bool> &stop) : m_stop(stop) {}
     bool cancelled() const override { return m_stop.load(); }
+    bool stopRequested() const override { return m_stop.load(); }
     void progress(double, const QString &) override {}
 
 private:

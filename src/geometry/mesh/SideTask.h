@@ -49,16 +49,32 @@ public:
         d->state->run();
         return result_.get();
     }
-    // The result, moved out when no other copy shares it (the shared state holds it unconst).
-    Result take()
+    // result(), but while another thread runs the work the wait wakes every few ms to call
+    // heed, which ends the wait by throwing (the work is left to its other copies, or dropped
+    // with this one). A wait the waiter itself runs hears nothing until the work ends.
+    template <typename Heed> const Result &result(const Heed &heed) const
     {
-        const Result &shared = result();
+        d->state->run();
+        while (result_.wait_for(kHeedSlice) != std::future_status::ready)
+            heed();
+        return result_.get();
+    }
+    // The result, moved out when no other copy shares it (the shared state holds it unconst).
+    Result take() { return takeShared(result()); }
+    // take(), waking to call heed as result(heed) does.
+    template <typename Heed> Result take(const Heed &heed) { return takeShared(result(heed)); }
+
+private:
+    // Short beside a Stop's wait for the loop to end, long beside a wake's cost.
+    static constexpr std::chrono::milliseconds kHeedSlice{2};
+
+    Result takeShared(const Result &shared)
+    {
         Result out = d.use_count() == 1 ? std::move(const_cast<Result &>(shared)) : Result(shared);
         *this = SideTask();
         return out;
     }
 
-private:
     struct State
     {
         explicit State(DroppableWork work) : work(std::move(work)) {}

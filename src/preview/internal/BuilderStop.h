@@ -19,6 +19,7 @@ public:
     {
         return (m_stop && *m_stop) || Sigs::instance()->calculationStopRequested;
     }
+    bool stopRequested() const override { return cancelled(); }
     void progress(double, const QString &) override {}
 
 private:
