@@ -12,9 +12,9 @@
 namespace Utility {
 
 // Asks no Stop on whichever thread it runs (see RingLevelJobAside): the level loop asks
-// between them, and a wait for one hears a Stop without asking more often. Dropped unread, its last copy gone (another guess taken, a Stop heard by the
-// loop), it stops at its next check as a dropped ahead offset does, rather than hold a worker
-// to its end for nobody.
+// between them, and a wait for one hears a Stop without asking more often. Dropped unread,
+// its last copy gone (another guess taken, a Stop heard by the loop), it stops at its next
+// check as a dropped ahead offset does, rather than hold a worker to its end for nobody.
 template <typename Result> class AsideTask : public geometry::SideTask<Result>
 {
 public:
