@@ -5,7 +5,7 @@
 #include "ClipperHelper.h"
 #include "Clipper.h"
 #include "GeometryError.h"
-#include "RingLevelAside.h"
+#include "internal/RingLevelAside.h"
 #include "RingLevelStop.h"
 #include "internal/ClipperBridge.h"
 #include "internal/LevelFiling.h"

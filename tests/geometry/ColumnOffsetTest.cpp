@@ -4,7 +4,7 @@
 #include "GeometryTestSupport.h"
 
 #include <geometry/Clipper.h>
-#include <geometry/RingLevelAside.h>
+#include <geometry/internal/RingLevelAside.h>
 #include <geometry/RingLevelStop.h>
 #include <geometry/internal/RingLevels.h>
 #include <geometry/internal/RingRepair.h>

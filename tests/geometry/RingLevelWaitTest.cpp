@@ -2,7 +2,7 @@
 // worker is still at it, by whichever context the job reaches the loop through, and with no
 // more asks than the loop's next check would have made.
 
-#include <geometry/RingLevelAside.h>
+#include <geometry/internal/RingLevelAside.h>
 #include <geometry/RingLevelStop.h>
 #include <platform/Job.h>
 #include <platform/RelayedStop.h>

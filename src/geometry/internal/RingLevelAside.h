@@ -3,8 +3,8 @@
 // Offsets the ring levels hand to the shared workers beside the level loop: the next level's,
 // its growth, and the steps a failing check may ask for, guessed ahead.
 
-#include "RingLevelStop.h"
-#include "mesh/SideTask.h"
+#include "../RingLevelStop.h"
+#include "../mesh/SideTask.h"
 
 #include <atomic>
 #include <utility>
