@@ -743,69 +743,27 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
         return Clip::InflatedAreaByColumns(rings, back, Clip::JoinType::Round,
                                            Clip::EndType::Polygon, 2.0, precision);
     };
-    // dropped, when given, stops the offset and its growth once set (see AheadOffset).
-    const auto levelOffset = [precision, grownArea](
-                                 Clip::PathsD from, double delta, double back, bool grows,
-                                 bool aside, std::shared_ptr<std::atomic<bool>> dropped = nullptr) {
-        return Offset([precision, grownArea, from = std::move(from), delta, back, grows, aside,
-                       dropped] {
-            std::optional<RingLevelDropScope> drop;
-            if (dropped)
-                drop.emplace(*dropped);
+    // Dropped unread, its last copy gone (another guess, a retry, Stop), an offset and its
+    // growth stop at their next check instead of running on to their end on a worker.
+    const auto levelOffset = [precision, grownArea](Clip::PathsD from, double delta, double back,
+                                                    bool grows, bool aside) {
+        return Offset([precision, grownArea, from = std::move(from), delta, back, grows, aside] {
             Stage o;
             o.rings =
                 std::make_shared<const Clip::PathsD>(offsetLevelByColumns(from, delta, precision));
             if (grows && aside)
-                o.grownAside = AsideTask<double>([grownArea, rings = o.rings, back, dropped] {
-                    std::optional<RingLevelDropScope> drop;
-                    if (dropped)
-                        drop.emplace(*dropped);
-                    return grownArea(*rings, back);
-                });
+                o.grownAside = AsideTask<double>(
+                    [grownArea, rings = o.rings, back] { return grownArea(*rings, back); });
             else if (grows)
                 o.grown = grownArea(*o.rings, back);
             return o;
         });
     };
-    // The level after this one, offset ahead on a guess at the rings it keeps: dropped unread
-    // (another guess, a retry, Stop), it stops at its next check instead of running on to its
-    // end on a worker.
-    class AheadOffset
-    {
-    public:
-        AheadOffset() = default;
-        ~AheadOffset() { drop(); }
-        AheadOffset(const AheadOffset &) = delete;
-        AheadOffset &operator=(const AheadOffset &) = delete;
-        // make starts the offset with the flag it stops at.
-        void start(const std::function<Offset(std::shared_ptr<std::atomic<bool>>)> &make)
-        {
-            drop();
-            m_dropped = std::make_shared<std::atomic<bool>>(false);
-            m_task = make(m_dropped);
-        }
-        bool valid() const { return m_task.valid(); }
-        Offset take()
-        {
-            m_dropped.reset();
-            return std::exchange(m_task, Offset());
-        }
-        void drop()
-        {
-            if (m_dropped)
-                m_dropped->store(true, std::memory_order_relaxed);
-            m_dropped.reset();
-            m_task = Offset();
-        }
-
-    private:
-        Offset m_task;
-        std::shared_ptr<std::atomic<bool>> m_dropped;
-    };
     Offset next;
     Clip::PathsD nextFrom;
     double nextDistance = 0.0;
-    AheadOffset ahead;
+    // The level after this one, offset ahead on a guess at the rings it keeps.
+    Offset ahead;
     Clip::PathsD aheadFrom;
     // The last offset the level before took after its step, none when its step stood.
     std::optional<double> lastTaken;
@@ -902,7 +860,7 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
         // before did: with the step's rings when that one's check passed, else with the last
         // offset it took after its step, guessed already. The start point is the one this
         // level's rings are sorted by.
-        ahead.drop();
+        ahead = Offset();
         aheadFrom.clear();
         const Clip::PathsD *likely = nullptr;
         if (first.grownAside.valid() && count > 1 && !state.startUnset) {
@@ -919,9 +877,7 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
             Clip::PathsD outers, holes;
             classifyRings(L, aheadFrom, outers, holes);
             if (!aheadFrom.empty())
-                ahead.start([&](std::shared_ptr<std::atomic<bool>> dropped) {
-                    return levelOffset(aheadFrom, D, -D, true, true, std::move(dropped));
-                });
+                ahead = levelOffset(aheadFrom, D, -D, true, true);
         }
         // The offsets this level takes after its step, guessed for the next.
         std::vector<double> taken;
@@ -979,7 +935,7 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
             nextFrom = K;
             nextDistance = D;
             next = ahead.valid() && aheadFrom == K
-                       ? ahead.take()
+                       ? std::exchange(ahead, Offset())
                        : levelOffset(K, D, -D, F != 0.0, pointCount(K) >= state.levelAheadPoints);
             for (std::size_t i = 0; i < taken.size(); ++i)
                 if (taken[i] != D && std::find(taken.begin(), taken.begin() + std::ptrdiff_t(i),
@@ -992,7 +948,7 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
                                      [delta](const Guess &g) { return g.delta == delta; }))
                         guesses.push_back(guessOffset(K, delta));
         }
-        ahead.drop();
+        ahead = Offset();
         aheadFrom.clear();
         if (taken.empty())
             lastTaken.reset();

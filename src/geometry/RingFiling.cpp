@@ -459,14 +459,14 @@ class SearchStop
 {
 public:
     explicit SearchStop(bool asks)
-        : relay(asks ? ringLevelJob() : nullptr), dropped(asks ? ringLevelDropFlag() : nullptr)
+        : relay(asks ? ringLevelJob() : nullptr), dropped(asks ? ringLevelDropScope() : nullptr)
     {
     }
 
     // Throws JobCancelled once the job said stop or the level's work was dropped.
     void ask()
     {
-        if (dropped && dropped->load(std::memory_order_relaxed))
+        if (dropped && dropped->dropped())
             relay.stop();
         if (relay.cancelled())
             throw JobCancelled();
@@ -476,7 +476,7 @@ public:
 
 private:
     RelayedStop relay;
-    const std::atomic<bool> *dropped;
+    const RingLevelDropScope *dropped;
 };
 
 } // namespace

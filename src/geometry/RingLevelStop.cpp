@@ -63,9 +63,8 @@ void throwIfRingLevelsCancelled()
 {
     if (t_ringJob)
         t_ringJob->throwIfCancelled();
-    for (const RingLevelDropScope *d = t_dropped; d; d = d->m_previous)
-        if (d->m_flag->load(std::memory_order_relaxed))
-            throw JobCancelled();
+    if (t_dropped && t_dropped->dropped())
+        throw JobCancelled();
 }
 
 void throwIfRingLevelStopRequested()
@@ -78,9 +77,17 @@ void throwIfRingLevelStopRequested()
     }
 }
 
-const std::atomic<bool> *ringLevelDropFlag()
+bool RingLevelDropScope::dropped() const
 {
-    return t_dropped ? t_dropped->m_flag : nullptr;
+    for (const RingLevelDropScope *d = this; d; d = d->m_previous)
+        if (d->m_flag->load(std::memory_order_relaxed))
+            return true;
+    return false;
+}
+
+const RingLevelDropScope *ringLevelDropScope()
+{
+    return t_dropped;
 }
 
 JobContext *ringLevelJob()

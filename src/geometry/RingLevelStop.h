@@ -50,11 +50,13 @@ public:
     RingLevelDropScope(const RingLevelDropScope &) = delete;
     RingLevelDropScope &operator=(const RingLevelDropScope &) = delete;
 
+    // Whether this scope's work or any it runs inside was dropped. Any thread, while the
+    // scope's own thread keeps it open.
+    bool dropped() const;
+
 private:
     const std::atomic<bool> *m_flag;
     const RingLevelDropScope *m_previous;
-    friend void throwIfRingLevelsCancelled();
-    friend const std::atomic<bool> *ringLevelDropFlag();
 };
 
 // Lets the steps after a level offset's columns (the repair of its parts, its split search)
@@ -81,9 +83,9 @@ void throwIfRingLevelsCancelled();
 void throwIfRingLevelStopRequested();
 // throwIfRingLevelsCancelled within a RingLevelStepAsks scope; nothing outside one.
 void throwIfRingLevelStepCancelled();
-// The thread's innermost drop flag, for the workers its offsets share out to read; null
+// The thread's innermost drop scope, for the workers its offsets share out to ask; null
 // outside a RingLevelDropScope.
-const std::atomic<bool> *ringLevelDropFlag();
+const RingLevelDropScope *ringLevelDropScope();
 // The thread's ring-offset job; null without a scope.
 JobContext *ringLevelJob();
 

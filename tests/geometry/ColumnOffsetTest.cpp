@@ -19,6 +19,7 @@
 #include <atomic>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <cmath>
 #include <future>
 #include <random>
@@ -353,18 +354,27 @@ TEST(ColumnOffset, DroppedWorkStopsAtItsNextCheck)
         EXPECT_EQ(kept.asks, whole.asks);
 
         dropped = true;
-        StopAtAsk gone(0);
-        double droppedCpu = cpu();
-        {
-            const Utility::RingLevelJobScope scope(gone);
-            const Utility::RingLevelDropScope drop(dropped);
-            EXPECT_THROW(c.run(), JobCancelled);
+        // Dropped work stops the columns also from inside work of its own that was not
+        // dropped (an aside task run within it).
+        for (const bool within : {false, true}) {
+            SCOPED_TRACE(within ? "within" : "alone");
+            std::atomic<bool> undropped{false};
+            StopAtAsk gone(0);
+            double droppedCpu = cpu();
+            {
+                const Utility::RingLevelJobScope scope(gone);
+                const Utility::RingLevelDropScope drop(dropped);
+                std::optional<Utility::RingLevelDropScope> inner;
+                if (within)
+                    inner.emplace(undropped);
+                EXPECT_THROW(c.run(), JobCancelled);
+            }
+            droppedCpu = cpu() - droppedCpu;
+            EXPECT_LE(gone.asks, whole.asks);
+            EXPECT_LT(droppedCpu, fullCpu / 4) << droppedCpu << " s against " << fullCpu << " s";
         }
-        droppedCpu = cpu() - droppedCpu;
-        EXPECT_LE(gone.asks, whole.asks);
-        EXPECT_LT(droppedCpu, fullCpu / 4) << droppedCpu << " s against " << fullCpu << " s";
         // Outside the scope the flag is nobody's.
-        EXPECT_EQ(Utility::ringLevelDropFlag(), nullptr);
+        EXPECT_EQ(Utility::ringLevelDropScope(), nullptr);
         EXPECT_EQ(c.run(), full);
     }
 }

@@ -221,9 +221,9 @@ bool offsetColumns(const ColumnPlan &plan, double delta, JoinType joinType, doub
     std::stable_sort(order.begin(), order.end(),
                      [&](std::size_t a, std::size_t b) { return width(a) > width(b); });
     // Dropped work skips the columns left; the first take below then throws.
-    const std::atomic<bool> *dropped = Utility::ringLevelDropFlag();
+    const Utility::RingLevelDropScope *dropped = Utility::ringLevelDropScope();
     geometry::SharedEach(geometry::ThreadPool::lasting(), count, [&](std::size_t k) {
-        if (dropped && dropped->load(std::memory_order_relaxed))
+        if (dropped && dropped->dropped())
             return;
         const std::size_t c = order[k];
         const ClipperLib::cInt lo = c == 0 ? -kOpenEnd : plan.lines[c - 1];

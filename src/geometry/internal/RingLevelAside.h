@@ -33,9 +33,16 @@ public:
     // throwIfRingLevelStopRequested); on a worker, which has no job, they wait it out.
     const Result &result() const
     {
+        if (!ringLevelJob())
+            return geometry::SideTask<Result>::result();
         return geometry::SideTask<Result>::result(throwIfRingLevelStopRequested);
     }
-    Result take() { return geometry::SideTask<Result>::take(throwIfRingLevelStopRequested); }
+    Result take()
+    {
+        if (!ringLevelJob())
+            return geometry::SideTask<Result>::take();
+        return geometry::SideTask<Result>::take(throwIfRingLevelStopRequested);
+    }
 };
 
 } // namespace Utility

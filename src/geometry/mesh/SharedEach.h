@@ -13,9 +13,6 @@
 
 namespace geometry {
 
-// How often a thread waiting on the workers asks whether to stop.
-constexpr std::chrono::milliseconds kCancelPoll{5};
-
 // Waits for the futures in order, telling check the progress from `from` to `to`, and asking
 // it again while one is not ready: a task may sit behind others in the pool's queue.
 void awaitEach(std::vector<std::future<void>> &futures, const std::function<void(double)> &check,

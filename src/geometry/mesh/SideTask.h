@@ -55,7 +55,7 @@ public:
     template <typename Heed> const Result &result(const Heed &heed) const
     {
         d->state->run();
-        while (result_.wait_for(kHeedSlice) != std::future_status::ready)
+        while (result_.wait_for(kCancelPoll) != std::future_status::ready)
             heed();
         return result_.get();
     }
@@ -65,9 +65,6 @@ public:
     template <typename Heed> Result take(const Heed &heed) { return takeShared(result(heed)); }
 
 private:
-    // Short beside a Stop's wait for the loop to end, long beside a wake's cost.
-    static constexpr std::chrono::milliseconds kHeedSlice{2};
-
     Result takeShared(const Result &shared)
     {
         Result out = d.use_count() == 1 ? std::move(const_cast<Result &>(shared)) : Result(shared);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <future>
@@ -9,6 +10,9 @@
 #include <utility>
 
 namespace geometry {
+
+// How often a thread waiting on the workers asks whether to stop.
+constexpr std::chrono::milliseconds kCancelPoll{5};
 
 // Runs work and keeps what it returns or throws in promise. Not a std::packaged_task: that runs
 // the work inside std::call_once, where a thread sanitizer that ignores the uninstrumented C++
