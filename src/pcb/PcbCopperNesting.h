@@ -22,12 +22,8 @@ struct PcbCopperRegion
     PcbCopperRegion() = default;
     // Rings made otherwise than by the merge, whose nesting the split finds itself.
     explicit PcbCopperRegion(Clip::PathsD ofRings) : rings(std::move(ofRings)) {}
-    PcbCopperRegion(Clip::PathsD ofRings, PcbCopperNesting found)
-        : rings(std::move(ofRings)), nesting(std::move(found))
-    {
-    }
 
     Clip::PathsD rings;
-    // Of rings exactly.
+    // Of rings exactly: whoever changes the rings resets it.
     PcbCopperNesting nesting;
 };

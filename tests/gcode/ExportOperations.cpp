@@ -8,7 +8,6 @@ namespace gcodetest {
 
 using gcode::ExportOperation;
 using gcode::ExportToolpath;
-using toolpath::PathGenParams;
 
 const glm::vec3 kGrid(300.0f, 60.0f, 80.0f);
 
@@ -49,8 +48,8 @@ ExportOperation milling(std::int32_t type, const char *name, std::vector<gcode::
     o.type = type;
     o.name = name;
     o.tools = std::move(tools);
-    o.safeZ = 15.0f;
-    o.startZ = 5.0f;
+    o.safeZ = kSafeZ;
+    o.startZ = kStartZ;
     return o;
 }
 

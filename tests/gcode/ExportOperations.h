@@ -22,6 +22,9 @@ extern const std::vector<std::string> kPicture;
 gcode::ExportProject project(bool arcFitting);
 gcode::ExportTool tool(std::int32_t number, const char *name);
 gcode::ExportToolpath polyline(const TestPath &path);
+// A milling operation at clearance height kSafeZ and retract height kStartZ.
+constexpr float kSafeZ = 15.0f;
+constexpr float kStartZ = 5.0f;
 gcode::ExportOperation milling(std::int32_t type, const char *name,
                                std::vector<gcode::ExportTool> tools);
 TestPath rotaryTurn();

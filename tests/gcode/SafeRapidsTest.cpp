@@ -26,8 +26,7 @@ using gcodetest::milling;
 using gcodetest::polyline;
 using gcodetest::tool;
 
-// The clearance height of gcodetest::milling's operations.
-constexpr float kSafe = 15.0f;
+constexpr float kSafe = gcodetest::kSafeZ;
 
 // A 2D pocket with two tools, a contour with a third, a 3D relief with a fourth, a knife with a
 // fifth and the first tool again in a drilling: every writer a three-axis program uses, six
