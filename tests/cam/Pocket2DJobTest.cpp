@@ -226,6 +226,17 @@ bgref::Region sweptAt(const cam::OperationResult &result, std::int32_t layer, do
     return swept;
 }
 
+// The region closed outlines bound as nested (an outline inside an odd number of others is a
+// hole), for Boost.Geometry.
+bgref::Region ringsRegion(const std::vector<std::vector<glm::dvec2>> &rings)
+{
+    std::vector<bgref::Polygon::ring_type> out(rings.size());
+    for (std::size_t r = 0; r < rings.size(); ++r)
+        for (const glm::dvec2 &q : rings[r])
+            out[r].emplace_back(q.x, q.y);
+    return bgref::evenOddFill(out);
+}
+
 // The region less the allowance (target), what a disc of the further tool reaches of it from
 // inside (reach), and the job of the first tool with the further one after it, each request
 // holding the allowance as the window gives it.
@@ -241,18 +252,7 @@ FurtherToolJob furtherToolJob(const std::vector<std::vector<glm::dvec2>> &rings,
 {
     FurtherToolJob job;
     // The first ring bounds the region, the others are its islands.
-    bgref::Polygon region;
-    for (std::size_t r = 0; r < rings.size(); ++r) {
-        std::vector<bgref::Point> points;
-        for (const glm::dvec2 &p : rings[r])
-            points.emplace_back(p.x, p.y);
-        if (r == 0)
-            region.outer().assign(points.begin(), points.end());
-        else
-            region.inners().emplace_back(points.begin(), points.end());
-    }
-    boost::geometry::correct(region);
-    const bgref::Region whole{region};
+    const bgref::Region whole = ringsRegion(rings);
     bgref::Region centres;
     bgref::buffer(whole, job.target, -allowance, pointsPerCircle);
     bgref::buffer(whole, centres, -(allowance + small), pointsPerCircle);
@@ -410,11 +410,7 @@ TEST(Pocket2DJob, ClearsTheMiddleTheLastRingLeavesBeyondTheToolsReach)
         const glm::dvec2 bulge = far + 1.32 * glm::dvec2(std::cos(2.3), std::sin(2.3));
         bgref::Region both;
         const auto disc = [&](glm::dvec2 c, double r) {
-            bgref::Polygon d;
-            for (const glm::dvec2 &q : roundAbout(c, r, 0.0))
-                d.outer().emplace_back(q.x, q.y);
-            boost::geometry::correct(d);
-            return bgref::Region{d};
+            return ringsRegion({roundAbout(c, r, 0.0)});
         };
         bgref::union_(disc(far, 1.414), disc(bulge, 0.22), both);
         for (const bgref::Point &q : both.front().outer())
@@ -456,18 +452,11 @@ TEST(Pocket2DJob, ClearsTheMiddleTheLastRingLeavesBeyondTheToolsReach)
         cam::Pocket2DInput in;
         in.primary = p;
         // Each outline drawn as a shape of its own, the region theirs as nested.
-        bgref::Region region;
         for (std::size_t r = 0; r < c.rings.size(); ++r) {
             in.shapes.push_back(cam::regionShape(c.rings[r], glm::mat4(1.0f)));
             in.shapes.back().id = std::string(c.name) + std::to_string(r);
-            bgref::Polygon disc;
-            for (const glm::dvec2 &q : c.rings[r])
-                disc.outer().emplace_back(q.x, q.y);
-            boost::geometry::correct(disc);
-            bgref::Region nested;
-            bgref::sym_difference(region, disc, nested);
-            region = std::move(nested);
         }
+        const bgref::Region region = ringsRegion(c.rings);
         InlineJobContext job;
         const cam::OperationResult result = cam::generatePocket2D(in, job);
         ASSERT_EQ(result.code, kGenerationDone);

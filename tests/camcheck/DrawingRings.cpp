@@ -227,17 +227,4 @@ Drawing readDrawing(const std::string &path)
     return drawing;
 }
 
-Region evenOddFill(const std::vector<Ring> &rings)
-{
-    Region fill;
-    for (const Ring &ring : rings) {
-        Polygon p;
-        p.outer() = ring;
-        Region next;
-        bgref::sym_difference(fill, p, next);
-        fill = std::move(next);
-    }
-    return fill;
-}
-
 } // namespace camcheck

@@ -36,7 +36,6 @@ struct Drawing
 // Empty when the file cannot be read; pieces that close no ring are left out.
 Drawing readDrawing(const std::string &path);
 
-// The even-odd fill of the rings.
-Region evenOddFill(const std::vector<Ring> &rings);
+using bgref::evenOddFill;
 
 } // namespace camcheck

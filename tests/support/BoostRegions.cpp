@@ -2,6 +2,7 @@
 
 #include <boost/geometry/algorithms/area.hpp>
 #include <boost/geometry/algorithms/buffer.hpp>
+#include <boost/geometry/algorithms/correct.hpp>
 #include <boost/geometry/algorithms/difference.hpp>
 #include <boost/geometry/algorithms/intersection.hpp>
 #include <boost/geometry/algorithms/intersects.hpp>
@@ -76,6 +77,19 @@ void sym_difference(const Region &a, const Polygon &b, Region &out)
 void sym_difference(const Polygon &a, const Polygon &b, Region &out)
 {
     bg::sym_difference(a, b, out);
+}
+Region evenOddFill(const std::vector<Polygon::ring_type> &rings)
+{
+    Region fill;
+    for (const Polygon::ring_type &ring : rings) {
+        Polygon p;
+        p.outer() = ring;
+        bg::correct(p);
+        Region next;
+        bg::sym_difference(fill, p, next);
+        fill = std::move(next);
+    }
+    return fill;
 }
 
 void union_(const RegionCcw &a, const RegionCcw &b, RegionCcw &out)

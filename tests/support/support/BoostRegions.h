@@ -12,6 +12,7 @@
 #include <boost/geometry/geometries/polygon.hpp>
 
 #include <string>
+#include <vector>
 
 namespace fenrik::test::bgref {
 
@@ -36,6 +37,9 @@ void difference(const Region &a, const Polygon &b, Region &out);
 void sym_difference(const Region &a, const Region &b, Region &out);
 void sym_difference(const Region &a, const Polygon &b, Region &out);
 void sym_difference(const Polygon &a, const Polygon &b, Region &out);
+// The even-odd fill of closed rings, as nested outlines bound regions (an outline inside an
+// odd number of others is a hole); each ring corrected to the polygon orientation first.
+Region evenOddFill(const std::vector<Polygon::ring_type> &rings);
 
 void union_(const RegionCcw &a, const RegionCcw &b, RegionCcw &out);
 void union_(const RegionCcw &a, const PolygonCcw &b, RegionCcw &out);
