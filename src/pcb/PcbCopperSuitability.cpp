@@ -377,7 +377,8 @@ struct SuitabilityQuestion
 constexpr std::size_t kRememberedSides = 4;
 
 // Answers of the last few sides, shared by the window thread and the analysis jobs.
-using Answers = SharedRecentResults<SuitabilityQuestion, PcbToolSuitabilityResult, kRememberedSides>;
+using Answers =
+    SharedRecentResults<SuitabilityQuestion, PcbToolSuitabilityResult, kRememberedSides>;
 
 Answers &answers()
 {

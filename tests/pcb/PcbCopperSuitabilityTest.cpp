@@ -291,7 +291,8 @@ TEST(PcbCopperSuitability, AQuestionAnsweredTwiceAtOnceIsKeptOnce)
         percents = 0;
         analyzeToolSuitability(PcbCopperRegion{kPads}, kBoard, side, ws, 1.0,
                                [&](int) { ++percents; });
-        EXPECT_EQ(percents, 4) << "side " << side << " of " << ws.size() << " widths was answered anew";
+        EXPECT_EQ(percents, 4) << "side " << side << " of " << ws.size()
+                               << " widths was answered anew";
     }
 }
 
