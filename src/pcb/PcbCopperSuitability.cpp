@@ -4,6 +4,7 @@
 #include "internal/AnalysisTexts.h"
 #include "internal/ApartRings.h"
 #include "internal/IsolationPlacement.h"
+#include "internal/RecentResults.h"
 
 #include <geometry/Clipper.h>
 #include <geometry/RingLevelStop.h>
@@ -17,10 +18,10 @@
 #include <cmath>
 #include <condition_variable>
 #include <exception>
-#include <list>
 #include <memory>
 #include <mutex>
 #include <numeric>
+#include <optional>
 
 namespace {
 
@@ -375,38 +376,25 @@ struct SuitabilityQuestion
 
 constexpr std::size_t kRememberedSides = 4;
 
-std::mutex &answersMutex()
-{
-    static std::mutex m;
-    return m;
-}
+// Answers of the last few sides, shared by the window thread and the analysis jobs.
+using Answers =
+    SharedRecentResults<SuitabilityQuestion, PcbToolSuitabilityResult, kRememberedSides>;
 
-std::list<std::pair<SuitabilityQuestion, PcbToolSuitabilityResult>> &answers()
+Answers &answers()
 {
-    static std::list<std::pair<SuitabilityQuestion, PcbToolSuitabilityResult>> a;
+    static Answers a;
     return a;
-}
-
-// Counts the forgets, under answersMutex: an analysis on a job's thread that a forget overtook
-// (the board closed while it ran) keeps nothing of the board that went.
-std::uint64_t &answersForgotten()
-{
-    static std::uint64_t forgets = 0;
-    return forgets;
 }
 
 } // namespace
 
 void pcbForgetCopperSuitability()
 {
-    const std::lock_guard<std::mutex> lock(answersMutex());
-    answers().clear();
-    ++answersForgotten();
+    answers().forget();
 }
 
 std::size_t pcbRememberedCopperSuitability()
 {
-    const std::lock_guard<std::mutex> lock(answersMutex());
     return answers().size();
 }
 
@@ -419,32 +407,17 @@ PcbToolSuitabilityResult analyzeToolSuitability(const PcbCopperRegion &copper,
 {
     SuitabilityQuestion question{copper.rings,         outline,     side,        widths,
                                  coverageToolDiameter, copperCount, outlineCount};
-    std::uint64_t forgetsBefore = 0;
-    {
-        const std::lock_guard<std::mutex> lock(answersMutex());
-        forgetsBefore = answersForgotten();
-        auto &known = answers();
-        for (auto it = known.begin(); it != known.end(); ++it)
-            if (it->first == question) {
-                known.splice(known.begin(), known, it);
-                const PcbToolSuitabilityResult result = known.front().second;
-                for (int percent : {5, 15, 80, 95})
-                    reportPercent(progress, percent);
-                return result;
-            }
+    std::uint64_t since = 0;
+    if (std::optional<PcbToolSuitabilityResult> known = answers().find(question, since)) {
+        for (int percent : {5, 15, 80, 95})
+            reportPercent(progress, percent);
+        return *std::move(known);
     }
     PcbToolSuitabilityResult result = suitabilityOf(
         copper, outline, side, widths, coverageToolDiameter, progress, copperCount, outlineCount);
     // Failures carry a message in the language of the moment: they are quick to find again.
-    if (result.ok) {
-        const std::lock_guard<std::mutex> lock(answersMutex());
-        if (answersForgotten() != forgetsBefore)
-            return result;
-        auto &known = answers();
-        known.emplace_front(std::move(question), result);
-        if (known.size() > kRememberedSides)
-            known.pop_back();
-    }
+    if (result.ok)
+        answers().keep(std::move(question), result, since);
     return result;
 }
 

@@ -23,6 +23,7 @@
 #include <memory>
 #include <random>
 #include <tuple>
+#include <utility>
 
 namespace bg = boost::geometry;
 namespace bgref = fenrik::test::bgref;
@@ -251,6 +252,48 @@ TEST(PcbCopperSuitability, AnAnswerAForgetOvertookIsNotKept)
         analyzeToolSuitability(PcbCopperRegion{kPads}, kBoard, 1, widths, 1.0);
     EXPECT_EQ(b.selectedIndex, a.selectedIndex);
     EXPECT_EQ(pcbRememberedCopperSuitability(), 1u);
+}
+
+// Two jobs asking one side's question at once both answer it: one answer is kept, so the other
+// sides' answers stay.
+TEST(PcbCopperSuitability, AQuestionAnsweredTwiceAtOnceIsKeptOnce)
+{
+    const std::vector<double> widths{0.6, 0.4, 0.25};
+    pcbForgetCopperSuitability();
+    bool asked = false;
+    int answering = 0;
+    PcbToolSuitabilityResult inner;
+    const PcbToolSuitabilityResult outer =
+        analyzeToolSuitability(PcbCopperRegion{kPads}, kBoard, 1, widths, 1.0, [&](int) {
+            ++answering;
+            if (asked)
+                return;
+            asked = true;
+            inner = analyzeToolSuitability(PcbCopperRegion{kPads}, kBoard, 1, widths, 1.0);
+        });
+    ASSERT_TRUE(outer.ok);
+    ASSERT_TRUE(inner.ok);
+    // A kept answer reports four steps; one made anew reports more.
+    ASSERT_GT(answering, 4);
+    EXPECT_EQ(inner.selectedIndex, outer.selectedIndex);
+    EXPECT_EQ(pcbRememberedCopperSuitability(), 1u);
+    // Still one once the others are asked: a second copy would have pushed one of them out.
+    const std::vector<std::pair<int, std::vector<double>>> others{
+        {2, widths}, {1, {0.6, 0.4}}, {2, {0.6, 0.4}}};
+    for (const auto &[side, ws] : others)
+        ASSERT_TRUE(analyzeToolSuitability(PcbCopperRegion{kPads}, kBoard, side, ws, 1.0).ok);
+    EXPECT_EQ(pcbRememberedCopperSuitability(), 4u);
+    int percents = 0;
+    analyzeToolSuitability(PcbCopperRegion{kPads}, kBoard, 1, widths, 1.0,
+                           [&](int) { ++percents; });
+    EXPECT_EQ(percents, 4) << "the question asked twice was answered anew";
+    for (const auto &[side, ws] : others) {
+        percents = 0;
+        analyzeToolSuitability(PcbCopperRegion{kPads}, kBoard, side, ws, 1.0,
+                               [&](int) { ++percents; });
+        EXPECT_EQ(percents, 4) << "side " << side << " of " << ws.size()
+                               << " widths was answered anew";
+    }
 }
 
 TEST(PcbCopperSuitability, ProgressRunsFromFiveToNinetyFive)

@@ -5,12 +5,12 @@
 #include "internal/PCBLayerGeometry.h"
 #include "internal/PCBOutlineContours.h"
 #include "internal/PCBOutlineDatums.h"
-#include "internal/RecentResults.h"
 #include "PCBOutlineFilter.h"
 
 #include <pcb/PcbCopperContours.h>
 #include <pcb/PcbOutlineFilter.h>
 #include <pcb/PcbOutlineState.h>
+#include <pcb/internal/RecentResults.h>
 #include <project/Graphics.h>
 #include <project/ProjectData.h>
 #include <render/primitives/Mesh.h>
@@ -19,7 +19,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <mutex>
+#include <optional>
 #include <set>
 
 namespace {
@@ -113,28 +113,14 @@ struct CopperMemoKey
     }
 };
 
-// Both sides of a board are kept. The window thread's checks and the page's analysis job
-// share them: every use holds the lock, the build itself runs outside it.
-using CopperMemos = RecentResults<CopperMemoKey, CopperMemo, 2>;
+// Both sides of a board are kept, shared by the window thread's checks and the page's
+// analysis job.
+using CopperMemos = SharedRecentResults<CopperMemoKey, CopperMemo, 2>;
 
 CopperMemos &copperMemos()
 {
     static CopperMemos memos;
     return memos;
-}
-
-std::mutex &copperMemoLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
-// Counts the forgets, under copperMemoLock: a build that a forget overtook (the scene was
-// reset while a job made the copper) keeps nothing of the board that went.
-std::uint64_t &copperMemoForgets()
-{
-    static std::uint64_t forgets = 0;
-    return forgets;
 }
 
 thread_local int copperBuildsHere = 0;
@@ -166,15 +152,11 @@ void takeOutlineOut(std::vector<std::vector<CopperObject>> &drawings,
 bool buildCopper(CopperMemoKey key, PcbCopperRegion &copper, std::int32_t &contourCount,
                  QString *message)
 {
-    std::uint64_t forgetsBefore = 0;
-    {
-        const std::lock_guard<std::mutex> held(copperMemoLock());
-        if (const CopperMemo *kept = copperMemos().find(key)) {
-            copper = kept->copper;
-            contourCount = kept->contourCount;
-            return true;
-        }
-        forgetsBefore = copperMemoForgets();
+    std::uint64_t since = 0;
+    if (std::optional<CopperMemo> kept = copperMemos().find(key, since)) {
+        copper = std::move(kept->copper);
+        contourCount = kept->contourCount;
+        return true;
     }
     ++copperBuildsHere;
     std::vector<std::vector<CopperObject>> drawings = key.drawings;
@@ -192,9 +174,7 @@ bool buildCopper(CopperMemoKey key, PcbCopperRegion &copper, std::int32_t &conto
     }
     // Nothing to unite leaves no copper, which the caller refuses.
     copper = contourCount > 0 ? pcbMergeObjectContours(contours) : PcbCopperRegion();
-    const std::lock_guard<std::mutex> held(copperMemoLock());
-    if (copperMemoForgets() == forgetsBefore)
-        copperMemos().keep(std::move(key), CopperMemo{copper, contourCount});
+    copperMemos().keep(std::move(key), CopperMemo{copper, contourCount}, since);
     return true;
 }
 
@@ -327,23 +307,14 @@ int pcbCopperGeometryBuilds()
 
 void forgetPcbBoardMemos()
 {
-    {
-        const std::lock_guard<std::mutex> held(copperMemoLock());
-        copperMemos().clear();
-        ++copperMemoForgets();
-    }
+    copperMemos().forget();
     forgetReferenceLoops();
     pcbForgetCopperSuitability();
 }
 
 std::size_t pcbBoardMemoEntries()
 {
-    std::size_t copper = 0;
-    {
-        const std::lock_guard<std::mutex> held(copperMemoLock());
-        copper = copperMemos().size();
-    }
-    return copper + pcbReferenceLoopsKept() + pcbRememberedCopperSuitability();
+    return copperMemos().size() + pcbReferenceLoopsKept() + pcbRememberedCopperSuitability();
 }
 
 namespace {

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -57,4 +60,47 @@ public:
 private:
     std::vector<std::pair<Input, Result>> kept_;
     int made_ = 0;
+};
+
+// Recent results that the window thread and jobs share: every use holds the lock, the pass
+// itself runs outside it. A forget (the board went) empties it and is counted, so a pass begun
+// before it keeps nothing of the board that went.
+template <typename Input, typename Result, std::size_t Capacity> class SharedRecentResults
+{
+public:
+    // A copy of what is kept for input, or none; since is the forget count to hand to keep.
+    std::optional<Result> find(const Input &input, std::uint64_t &since)
+    {
+        const std::lock_guard<std::mutex> held(lock_);
+        since = forgets_;
+        if (const Result *kept = recent_.find(input))
+            return *kept;
+        return std::nullopt;
+    }
+    // Keeps result for input, in place of one kept for the same input, unless a forget came
+    // after the find that gave since; false when one did.
+    bool keep(Input input, Result result, std::uint64_t since)
+    {
+        const std::lock_guard<std::mutex> held(lock_);
+        if (forgets_ != since)
+            return false;
+        recent_.keep(std::move(input), std::move(result));
+        return true;
+    }
+    void forget()
+    {
+        const std::lock_guard<std::mutex> held(lock_);
+        recent_.clear();
+        ++forgets_;
+    }
+    std::size_t size() const
+    {
+        const std::lock_guard<std::mutex> held(lock_);
+        return recent_.size();
+    }
+
+private:
+    mutable std::mutex lock_;
+    RecentResults<Input, Result, Capacity> recent_;
+    std::uint64_t forgets_ = 0;
 };
