@@ -4,7 +4,7 @@
 #include "internal/AnalysisTexts.h"
 #include "internal/ApartRings.h"
 #include "internal/IsolationPlacement.h"
-#include "internal/RecentResults.h"
+#include "RecentResults.h"
 
 #include <geometry/Clipper.h>
 #include <geometry/RingLevelStop.h>

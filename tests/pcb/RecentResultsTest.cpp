@@ -1,6 +1,6 @@
 // The memo the board's copper and its width answers share between the window thread and jobs.
 
-#include <pcb/internal/RecentResults.h>
+#include <pcb/RecentResults.h>
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <project/PcbProjectState.h>
 #include <workarea/board/internal/PCBCopperAnalysis.h>
 #include <workarea/board/internal/PCBOutlineDatums.h>
-#include <pcb/internal/RecentResults.h>
+#include <pcb/RecentResults.h>
 
 #include <gtest/gtest.h>
 

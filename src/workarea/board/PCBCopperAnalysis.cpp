@@ -10,7 +10,7 @@
 #include <pcb/PcbCopperContours.h>
 #include <pcb/PcbOutlineFilter.h>
 #include <pcb/PcbOutlineState.h>
-#include <pcb/internal/RecentResults.h>
+#include <pcb/RecentResults.h>
 #include <project/Graphics.h>
 #include <project/ProjectData.h>
 #include <render/primitives/Mesh.h>

@@ -1,6 +1,6 @@
 #include "internal/PCBOutlineDatums.h"
 
-#include <pcb/internal/RecentResults.h>
+#include <pcb/RecentResults.h>
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/ModelFaceRecords.h>
