@@ -153,11 +153,14 @@ std::vector<MeshItem> meshItems(const ExportProject &project,
 
 std::size_t textEstimate(const std::vector<MeshItem> &items)
 {
-    // About a dozen characters a point; a guess, only to spare the copies of growing, and held
-    // to a gigabyte.
+    // About a dozen characters a point, held to a gigabyte; a guess, only to spare the copies of
+    // growing. Only the writers of a line a point count: a raster writes a line a run of pixels
+    // and the arc writers one a fitted arc, so their points would reserve what is never written.
     std::size_t points = 0;
     for (const MeshItem &item : items)
-        points += item.points;
+        if (item.writer != ExportWriter::LaserRaster && item.writer != ExportWriter::FullPathArcs &&
+            item.writer != ExportWriter::FullPath)
+            points += item.points;
     return std::min<std::size_t>(points, std::size_t(1) << 26) * 12;
 }
 
