@@ -85,8 +85,8 @@ std::string writeMesh(GcodeWriter &w, ExportWriter writer, const ExportToolpath 
 // tens of thousands of small meshes, and each block's text is held until its turn.
 constexpr std::size_t kBlockPoints = 1 << 15;
 // The meshes before a block its helper writes first, to reach the state the writer most likely
-// stands in there, and the most points they may hold: a large mesh before it is not written
-// twice, the block's start guessed without it.
+// stands in there, and the most points they may hold beyond the one just before it, which is
+// always written again unless it is as large as a block: a block after one is not written ahead.
 constexpr std::size_t kLeadMeshes = 2;
 constexpr std::size_t kLeadPoints = kBlockPoints / 4;
 
@@ -230,10 +230,11 @@ void writeOperationStart(std::string &out, std::size_t operation)
 
 // Block b written from the first block's state for the first, else from the state the last
 // meshes before it leave when written from that state. Not written when the export runs on one
-// thread, the block is written alone, or a mesh throws: its turn writes it and finds the error.
+// thread, the block or the mesh before it is written alone, or a mesh throws: its turn writes it
+// (and finds the error).
 BlockText writeAhead(const std::vector<MeshItem> &items, const std::vector<MeshBlock> &blocks,
-                     std::size_t b, const GcodeWriter &first, bool helpers,
-                     const std::atomic<bool> &abandoned)
+                     std::size_t b, std::size_t blockPoints, const GcodeWriter &first,
+                     bool helpers, const std::atomic<bool> &abandoned)
 {
     BlockText made;
     made.block = b;
@@ -246,8 +247,14 @@ BlockText writeAhead(const std::vector<MeshItem> &items, const std::vector<MeshB
         std::size_t points = 0;
         for (std::size_t found = 0; lead > 0 && found < kLeadMeshes; --lead) {
             points += items[lead - 1].points;
-            if (points > kLeadPoints)
+            // The last mesh that writes is replayed whatever its size: a block guessed from the
+            // program's opening state would never be taken.
+            if (points > kLeadPoints && found > 0)
                 break;
+            // One as large as a block is written alone, its arcs fitted on threads of its own:
+            // a helper writing it again alone would hold up the turn of this block.
+            if (items[lead - 1].points >= blockPoints)
+                return made;
             if (items[lead - 1].writer != ExportWriter::None)
                 ++found;
         }
@@ -305,6 +312,13 @@ PathGenParams millingParams(const ExportOperation &o, std::int32_t toolIndex, in
     if (o.type == PathType::kRelief3D)
         p.finishing = o.finishing;
     return p;
+}
+
+ExportResult cancelledResult()
+{
+    ExportResult r;
+    r.status = ExportStatus::Cancelled;
+    return r;
 }
 
 } // namespace
@@ -453,6 +467,10 @@ ExportResult exportProgram(const ExportProject &project,
         start.fitThreads = 1;
         start.job = nullptr;
         const bool taken = made.written && made.start.sameAs(start);
+        if (taken)
+            ++result.blocksTaken;
+        else if (threads > 1 && !block.alone)
+            ++result.blocksRewritten;
         std::size_t from = 0;
         for (std::size_t j = block.begin; j < block.end; ++j) {
             const MeshItem &item = items[j];
@@ -497,19 +515,19 @@ ExportResult exportProgram(const ExportProject &project,
             if (cancelled())
                 throw Stopped();
             ahead.add([&, b, first] {
-                return writeAhead(items, blocks, b, first, threads > 1, abandoned);
+                return writeAhead(items, blocks, b, blockPoints, first, threads > 1, abandoned);
             });
         }
         ahead.finish();
     } catch (const Stopped &) {
-        return {ExportStatus::Cancelled, {}};
+        return cancelledResult();
     } catch (const JobCancelled &) {
-        return {ExportStatus::Cancelled, {}};
+        return cancelledResult();
     }
     // Operations after the last mesh.
     for (; operationsStarted < operations.size(); ++operationsStarted) {
         if (cancelled())
-            return {ExportStatus::Cancelled, {}};
+            return cancelledResult();
         writeOperationStart(out, operationsStarted);
         if (options.job && meshCount == 0)
             options.job->progress(double(operationsStarted) / double(operations.size()));

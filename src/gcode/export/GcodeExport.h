@@ -98,6 +98,10 @@ struct ExportResult
 {
     ExportStatus status = ExportStatus::Done;
     std::string text; // the program; empty unless Done
+    // The blocks written ahead on helpers whose text was taken, and those written again in
+    // their turn because their guessed start was not the writer's state.
+    std::size_t blocksTaken = 0;
+    std::size_t blocksRewritten = 0;
 };
 
 // The program of these operations, in order: the header, an empty line, "G90 G21", for each
