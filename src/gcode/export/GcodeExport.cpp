@@ -445,6 +445,8 @@ ExportResult exportProgram(const ExportProject &project,
     GcodeWriter state;
     state.gridSize = project.gridSize;
     state.job = options.job;
+    // A large mesh written in its turn fits and walks on as many threads as the blocks.
+    state.fitThreads = options.threads;
     std::string out = header + "\nG90 G21\n";
     out.reserve(out.size() + textEstimate(items));
 

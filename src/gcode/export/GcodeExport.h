@@ -79,7 +79,8 @@ struct ExportOptions
     // operations written. Called on the export's thread only.
     JobContext *job = nullptr;
     // Threads the meshes are written on, in blocks of about blockPoints toolpath points: 0 as
-    // many as the shared workers, 1 the calling thread alone; 0 points the export's own size.
+    // many as the shared workers, 1 the calling thread alone (a large toolpath's arc fitting and
+    // walk too); 0 points the export's own size.
     // The program is the same for any of them.
     unsigned threads = 0;
     std::size_t blockPoints = 0;
