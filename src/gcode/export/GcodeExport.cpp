@@ -217,10 +217,6 @@ private:
     std::atomic<bool> &m_flag;
 };
 
-struct Stopped
-{
-};
-
 void writeOperationStart(std::string &out, std::size_t operation)
 {
     out += std::string(GcodeKeys::kToolpathStartLine) +
@@ -408,7 +404,10 @@ ExportResult exportProgram(const ExportProject &project,
                            const std::vector<ExportOperation> &operations,
                            const ExportOptions &options)
 {
-    auto cancelled = [&] { return options.job && options.job->cancelled(); };
+    const auto askStop = [&] {
+        if (options.job)
+            options.job->throwIfCancelled();
+    };
     if (const std::optional<std::int32_t> shared = sharedToolNumber(operations))
         throw GcodeError("two different tools share the tool number " + std::to_string(*shared));
     // The rapids between cuts would cross the stock and the part at that height.
@@ -477,15 +476,11 @@ ExportResult exportProgram(const ExportProject &project,
         for (std::size_t j = block.begin; j < block.end; ++j) {
             const MeshItem &item = items[j];
             while (operationsStarted <= item.operation) {
-                if (cancelled())
-                    throw Stopped();
+                askStop();
                 writeOperationStart(out, operationsStarted);
-                if (options.job && meshCount == 0)
-                    options.job->progress(double(operationsStarted) / double(operations.size()));
                 ++operationsStarted;
             }
-            if (cancelled())
-                throw Stopped();
+            askStop();
             if (options.job)
                 options.job->progress(double(meshesDone++) / double(meshCount));
             if (item.writer == ExportWriter::None)
@@ -514,21 +509,17 @@ ExportResult exportProgram(const ExportProject &project,
         first.fitThreads = 1;
         first.job = nullptr;
         for (std::size_t b = 0; b < blocks.size(); ++b) {
-            if (cancelled())
-                throw Stopped();
             ahead.add([&, b, first] {
                 return writeAhead(items, blocks, b, blockPoints, first, threads > 1, abandoned);
             });
         }
         ahead.finish();
-    } catch (const Stopped &) {
-        return cancelledResult();
     } catch (const JobCancelled &) {
         return cancelledResult();
     }
     // Operations after the last mesh.
     for (; operationsStarted < operations.size(); ++operationsStarted) {
-        if (cancelled())
+        if (options.job && options.job->cancelled())
             return cancelledResult();
         writeOperationStart(out, operationsStarted);
         if (options.job && meshCount == 0)
