@@ -4,6 +4,7 @@
 #include "../header/GcodeHeaderWriter.h"
 #include "../internal/GcodeKeys.h"
 #include "../writer/GcodeWriter.h"
+#include "../writer/internal/PointBlocks.h"
 
 #include <platform/Job.h>
 #include <project/PathType.h>
@@ -81,9 +82,9 @@ std::string writeMesh(GcodeWriter &w, ExportWriter writer, const ExportToolpath 
     return {};
 }
 
-// The meshes one block written ahead holds at least, in toolpath points: a board's program is
-// tens of thousands of small meshes, and each block's text is held until its turn.
-constexpr std::size_t kBlockPoints = 1 << 15;
+// A block written ahead holds meshes of at least detail::kBlockPoints toolpath points: a
+// board's program is tens of thousands of small meshes.
+using detail::kBlockPoints;
 // The meshes before a block its helper writes first, to reach the state the writer most likely
 // stands in there, and the most points they may hold beyond the one just before it, which is
 // always written again unless it is as large as a block: a block after one is not written ahead.
