@@ -99,8 +99,9 @@ struct ExportResult
 {
     ExportStatus status = ExportStatus::Done;
     std::string text; // the program; empty unless Done
-    // The blocks written ahead on helpers whose text was taken, and those written again in
-    // their turn because their guessed start was not the writer's state.
+    // The blocks written ahead on helpers whose text was taken, and those of a run on helpers
+    // written in their turn: their guessed start was not the writer's state, or they follow a
+    // mesh written alone and were not written ahead.
     std::size_t blocksTaken = 0;
     std::size_t blocksRewritten = 0;
 };
