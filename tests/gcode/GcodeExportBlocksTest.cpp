@@ -105,8 +105,9 @@ TEST(GcodeExport, ProgramWrittenInBlocksOnHelpersIsTheSerialOne)
     {
         const char *name;
         std::vector<ExportOperation> ops;
-    } programs[] = {{"every writer", severalOperations()},
-                    {"meshes handing on their state", meshesHandingOnTheirState()}};
+        bool manyBlocks; // cut into more blocks than one by the small sizes
+    } programs[] = {{"every writer", severalOperations(), false},
+                    {"meshes handing on their state", meshesHandingOnTheirState(), true}};
     for (const auto &program : programs) {
         for (const bool arcs : {false, true}) {
             SCOPED_TRACE(std::string(program.name) + (arcs ? ", arc fitting" : ""));
@@ -115,6 +116,7 @@ TEST(GcodeExport, ProgramWrittenInBlocksOnHelpersIsTheSerialOne)
             const gcode::ExportResult serial =
                 gcode::exportProgram(project(arcs), program.ops, options);
             ASSERT_EQ(serial.status, gcode::ExportStatus::Done);
+            std::size_t takenAfterTheFirst = 0;
             for (const std::size_t points : {8u, 30u, 60u, 100u, 250u, 1000u, 100000u}) {
                 for (const unsigned threads : {2u, 5u}) {
                     SCOPED_TRACE("blocks of " + std::to_string(points) + " points on " +
@@ -126,9 +128,44 @@ TEST(GcodeExport, ProgramWrittenInBlocksOnHelpersIsTheSerialOne)
                     ASSERT_EQ(blocks.status, gcode::ExportStatus::Done);
                     EXPECT_TRUE(blocks.text == serial.text)
                         << firstDifference(blocks.text, serial.text);
+                    // The first block starts where the writer does and is always taken.
+                    if (blocks.blocksTaken > 0)
+                        takenAfterTheFirst += blocks.blocksTaken - 1;
                 }
             }
+            // Writing ahead is of no use unless the guessed starts meet the writer's state.
+            if (program.manyBlocks)
+                EXPECT_GT(takenAfterTheFirst, 0u);
         }
+    }
+}
+
+// Meshes of tens of thousands of points each, a board's larger cuts: a block after one of them
+// starts where that mesh leaves the writer, so none is written twice.
+TEST(GcodeExport, BlocksAfterMidSizeMeshesAreTaken)
+{
+    ExportOperation pocket = milling(PathType::kPocket2D, "Pockets", {tool(1, "Flat")});
+    // Toolpath points, two a move.
+    for (const int size : {12000, 25000, 18000, 30000, 10000, 22000, 15000, 28000, 20000}) {
+        gcodetest::PathBuilder zigzag({0.0f, 0.0f, 5.0f});
+        for (int k = 0; k < size / 2 - 1; ++k)
+            zigzag.cut({float(k % 100), float(k / 100) * 0.1f, -1.0f - float(size % 7)});
+        zigzag.travel({0.0f, 0.0f, 5.0f});
+        pocket.toolpaths[0].push_back(polyline(zigzag.build()));
+    }
+    const std::vector<ExportOperation> ops{pocket};
+    for (const bool arcs : {false, true}) {
+        SCOPED_TRACE(arcs ? "arc fitting" : "straight moves");
+        gcode::ExportOptions options;
+        options.threads = 1;
+        const gcode::ExportResult serial = gcode::exportProgram(project(arcs), ops, options);
+        ASSERT_EQ(serial.status, gcode::ExportStatus::Done);
+        options.threads = 4;
+        const gcode::ExportResult blocks = gcode::exportProgram(project(arcs), ops, options);
+        ASSERT_EQ(blocks.status, gcode::ExportStatus::Done);
+        EXPECT_TRUE(blocks.text == serial.text) << firstDifference(blocks.text, serial.text);
+        EXPECT_GT(blocks.blocksTaken, 1u);
+        EXPECT_EQ(blocks.blocksRewritten, 0u);
     }
 }
 

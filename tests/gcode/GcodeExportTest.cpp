@@ -482,3 +482,23 @@ TEST(GcodeExport, ProgramsRunHeaderFrameAndOperationsInOrder)
 }
 
 } // namespace
+
+// A raster writes a line a run of pixels, not a pixel: a mostly white picture's program holds no
+// room for a line a pixel, kept as long as the program is.
+TEST(GcodeExport, ReservesNoLineAPixelForARaster)
+{
+    std::vector<ExportOperation> ops{severalOperations()[2]};
+    const int side = 1200;
+    std::vector<std::string> picture(side, std::string(side, '.'));
+    picture[side / 2].replace(100, 40, std::string(40, '#'));
+    auto image = std::make_shared<gcode::ExportImage>();
+    image->pixels = gcodetest::imagePixels(picture);
+    image->width = side;
+    image->height = side;
+    image->bytesPerLine = side * 4;
+    ops[0].toolpaths[0][0].image = image;
+    const gcode::ExportResult r = gcode::exportProgram(project(false), ops);
+    ASSERT_EQ(r.status, gcode::ExportStatus::Done);
+    EXPECT_LE(r.text.capacity(), 2 * r.text.size() + 4096)
+        << r.text.size() << " characters written";
+}

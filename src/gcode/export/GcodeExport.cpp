@@ -4,6 +4,7 @@
 #include "../header/GcodeHeaderWriter.h"
 #include "../internal/GcodeKeys.h"
 #include "../writer/GcodeWriter.h"
+#include "../writer/internal/PointBlocks.h"
 
 #include <platform/Job.h>
 #include <project/PathType.h>
@@ -81,12 +82,12 @@ std::string writeMesh(GcodeWriter &w, ExportWriter writer, const ExportToolpath 
     return {};
 }
 
-// The meshes one block written ahead holds at least, in toolpath points: a board's program is
-// tens of thousands of small meshes, and each block's text is held until its turn.
-constexpr std::size_t kBlockPoints = 1 << 15;
+// A block written ahead holds meshes of at least detail::kBlockPoints toolpath points: a
+// board's program is tens of thousands of small meshes.
+using detail::kBlockPoints;
 // The meshes before a block its helper writes first, to reach the state the writer most likely
-// stands in there, and the most points they may hold: a large mesh before it is not written
-// twice, the block's start guessed without it.
+// stands in there, and the most points they may hold beyond the one just before it, which is
+// always written again unless it is as large as a block: a block after one is not written ahead.
 constexpr std::size_t kLeadMeshes = 2;
 constexpr std::size_t kLeadPoints = kBlockPoints / 4;
 
@@ -153,11 +154,14 @@ std::vector<MeshItem> meshItems(const ExportProject &project,
 
 std::size_t textEstimate(const std::vector<MeshItem> &items)
 {
-    // About a dozen characters a point; a guess, only to spare the copies of growing, and held
-    // to a gigabyte.
+    // About a dozen characters a point, held to a gigabyte; a guess, only to spare the copies of
+    // growing. Only the writers of a line a point count: a raster writes a line a run of pixels
+    // and the arc writers one a fitted arc, so their points would reserve what is never written.
     std::size_t points = 0;
     for (const MeshItem &item : items)
-        points += item.points;
+        if (item.writer != ExportWriter::LaserRaster && item.writer != ExportWriter::FullPathArcs &&
+            item.writer != ExportWriter::FullPath)
+            points += item.points;
     return std::min<std::size_t>(points, std::size_t(1) << 26) * 12;
 }
 
@@ -214,10 +218,6 @@ private:
     std::atomic<bool> &m_flag;
 };
 
-struct Stopped
-{
-};
-
 void writeOperationStart(std::string &out, std::size_t operation)
 {
     out += std::string(GcodeKeys::kToolpathStartLine) +
@@ -227,10 +227,11 @@ void writeOperationStart(std::string &out, std::size_t operation)
 
 // Block b written from the first block's state for the first, else from the state the last
 // meshes before it leave when written from that state. Not written when the export runs on one
-// thread, the block is written alone, or a mesh throws: its turn writes it and finds the error.
+// thread, the block or the mesh before it is written alone, or a mesh throws: its turn writes it
+// (and finds the error).
 BlockText writeAhead(const std::vector<MeshItem> &items, const std::vector<MeshBlock> &blocks,
-                     std::size_t b, const GcodeWriter &first, bool helpers,
-                     const std::atomic<bool> &abandoned)
+                     std::size_t b, std::size_t blockPoints, const GcodeWriter &first,
+                     bool helpers, const std::atomic<bool> &abandoned)
 {
     BlockText made;
     made.block = b;
@@ -243,8 +244,14 @@ BlockText writeAhead(const std::vector<MeshItem> &items, const std::vector<MeshB
         std::size_t points = 0;
         for (std::size_t found = 0; lead > 0 && found < kLeadMeshes; --lead) {
             points += items[lead - 1].points;
-            if (points > kLeadPoints)
+            // The last mesh that writes is replayed whatever its size: a block guessed from the
+            // program's opening state would never be taken.
+            if (points > kLeadPoints && found > 0)
                 break;
+            // One as large as a block is written alone, its arcs fitted on threads of its own:
+            // a helper writing it again alone would hold up the turn of this block.
+            if (items[lead - 1].points >= blockPoints)
+                return made;
             if (items[lead - 1].writer != ExportWriter::None)
                 ++found;
         }
@@ -302,6 +309,13 @@ PathGenParams millingParams(const ExportOperation &o, std::int32_t toolIndex, in
     if (o.type == PathType::kRelief3D)
         p.finishing = o.finishing;
     return p;
+}
+
+ExportResult cancelledResult()
+{
+    ExportResult r;
+    r.status = ExportStatus::Cancelled;
+    return r;
 }
 
 } // namespace
@@ -391,7 +405,10 @@ ExportResult exportProgram(const ExportProject &project,
                            const std::vector<ExportOperation> &operations,
                            const ExportOptions &options)
 {
-    auto cancelled = [&] { return options.job && options.job->cancelled(); };
+    const auto askStop = [&] {
+        if (options.job)
+            options.job->throwIfCancelled();
+    };
     if (const std::optional<std::int32_t> shared = sharedToolNumber(operations))
         throw GcodeError("two different tools share the tool number " + std::to_string(*shared));
     // The rapids between cuts would cross the stock and the part at that height.
@@ -428,6 +445,8 @@ ExportResult exportProgram(const ExportProject &project,
     GcodeWriter state;
     state.gridSize = project.gridSize;
     state.job = options.job;
+    // A large mesh written in its turn fits and walks on as many threads as the blocks.
+    state.fitThreads = options.threads;
     std::string out = header + "\nG90 G21\n";
     out.reserve(out.size() + textEstimate(items));
 
@@ -450,19 +469,19 @@ ExportResult exportProgram(const ExportProject &project,
         start.fitThreads = 1;
         start.job = nullptr;
         const bool taken = made.written && made.start.sameAs(start);
+        if (taken)
+            ++result.blocksTaken;
+        else if (threads > 1 && !block.alone)
+            ++result.blocksRewritten;
         std::size_t from = 0;
         for (std::size_t j = block.begin; j < block.end; ++j) {
             const MeshItem &item = items[j];
             while (operationsStarted <= item.operation) {
-                if (cancelled())
-                    throw Stopped();
+                askStop();
                 writeOperationStart(out, operationsStarted);
-                if (options.job && meshCount == 0)
-                    options.job->progress(double(operationsStarted) / double(operations.size()));
                 ++operationsStarted;
             }
-            if (cancelled())
-                throw Stopped();
+            askStop();
             if (options.job)
                 options.job->progress(double(meshesDone++) / double(meshCount));
             if (item.writer == ExportWriter::None)
@@ -491,22 +510,18 @@ ExportResult exportProgram(const ExportProject &project,
         first.fitThreads = 1;
         first.job = nullptr;
         for (std::size_t b = 0; b < blocks.size(); ++b) {
-            if (cancelled())
-                throw Stopped();
             ahead.add([&, b, first] {
-                return writeAhead(items, blocks, b, first, threads > 1, abandoned);
+                return writeAhead(items, blocks, b, blockPoints, first, threads > 1, abandoned);
             });
         }
         ahead.finish();
-    } catch (const Stopped &) {
-        return {ExportStatus::Cancelled, {}};
     } catch (const JobCancelled &) {
-        return {ExportStatus::Cancelled, {}};
+        return cancelledResult();
     }
     // Operations after the last mesh.
     for (; operationsStarted < operations.size(); ++operationsStarted) {
-        if (cancelled())
-            return {ExportStatus::Cancelled, {}};
+        if (options.job && options.job->cancelled())
+            return cancelledResult();
         writeOperationStart(out, operationsStarted);
         if (options.job && meshCount == 0)
             options.job->progress(double(operationsStarted) / double(operations.size()));

@@ -79,7 +79,8 @@ struct ExportOptions
     // operations written. Called on the export's thread only.
     JobContext *job = nullptr;
     // Threads the meshes are written on, in blocks of about blockPoints toolpath points: 0 as
-    // many as the shared workers, 1 the calling thread alone; 0 points the export's own size.
+    // many as the shared workers, 1 the calling thread alone (a large toolpath's arc fitting and
+    // walk too); 0 points the export's own size.
     // The program is the same for any of them.
     unsigned threads = 0;
     std::size_t blockPoints = 0;
@@ -98,6 +99,11 @@ struct ExportResult
 {
     ExportStatus status = ExportStatus::Done;
     std::string text; // the program; empty unless Done
+    // The blocks written ahead on helpers whose text was taken, and those of a run on helpers
+    // written in their turn: their guessed start was not the writer's state, or they follow a
+    // mesh written alone and were not written ahead.
+    std::size_t blocksTaken = 0;
+    std::size_t blocksRewritten = 0;
 };
 
 // The program of these operations, in order: the header, an empty line, "G90 G21", for each

@@ -12,6 +12,11 @@
 
 namespace gcode::detail {
 
+// The toolpath points of one block written ahead on a helper, in a long walk and in the
+// export's blocks of meshes: enough to outweigh a block's handing over, small enough that the
+// blocks waiting for their turn hold little text.
+constexpr std::size_t kBlockPoints = std::size_t(1) << 15;
+
 // Points [from, n) of a walk whose point i is written by step(w, out, i), which reads nothing
 // but w, i and what outlives the walk. A long walk is written in blocks on w.fitThreads helper
 // threads (0 as many as the shared workers): each block from the state the few points before it
@@ -22,13 +27,12 @@ template <typename Step>
 void walkInBlocks(GcodeWriter &w, std::string &out, std::size_t from, std::size_t n,
                   const Step &step)
 {
-    constexpr std::size_t kBlockPoints = std::size_t(1) << 15;
     // Enough for the position, height and feed to be written again in all but odd walks.
     constexpr std::size_t kLeadPoints = 16;
     const unsigned threads = w.fitThreads == 0 ? toolpath::helperThreads() : w.fitThreads;
     const auto askStop = [&w] {
-        if (w.job && w.job->cancelled())
-            throw JobCancelled();
+        if (w.job)
+            w.job->throwIfCancelled();
     };
     if (threads < 2 || n < from + 2 * kBlockPoints) {
         for (std::size_t i = from; i < n; ++i) {
