@@ -33,7 +33,8 @@ class ClipperHelper;
 
 namespace cam {
 struct ReliefMeshPiece;
-}
+struct SupportLevelPlan;
+} // namespace cam
 
 namespace toolpath {
 struct PassRequest;
@@ -204,18 +205,10 @@ public:
     // -- support-aware levels and the object-top dispatch --
 
     // Cuts the current contours (lstContours) level by level into the path work object's
-    // moves. mode: 0 one-way and 1 zig-zag line fill, 2 offset rings (cut ring by ring, each
-    // down to the end depth), 3 contour (with the request's helix, contour ring by contour
-    // ring). orderCode is the ring order of the pass processor; layerStep and layerCount the
-    // levels below the start depth (an offset-ring level never below the end depth); then the
-    // finishing level at the end depth when the request asks for it and one rapid up to the
-    // request's retract height. contourOffset is the signed side offset (negative inward),
-    // stepSpacing the distance of fill lines or rings, secondRadius the radius of the next
-    // tool. One progress step per pass. Throws ToolpathError as the pass processor does.
-    void generateSupportAwareLevels(const toolpath::PathGenParams &params, std::int32_t mode,
-                                    std::int32_t orderCode, float layerStep,
-                                    std::int32_t layerCount, float contourOffset, float stepSpacing,
-                                    bool keepDirection, float secondRadius);
+    // moves as cam::generateSupportAwareLevels does with the plan, one progress step per pass.
+    // Throws ToolpathError as the pass processor does.
+    void generateSupportAwareLevels(const toolpath::PathGenParams &params,
+                                    const cam::SupportLevelPlan &plan);
     // The path work object of the last group generated, which callers may also fill with
     // supports before a run; null before any run.
     std::shared_ptr<toolpath::PathHelper> ownedPathWork() const { return pathHelper; }

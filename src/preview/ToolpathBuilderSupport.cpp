@@ -52,22 +52,10 @@ std::int32_t ToolpathBuilder::generateWithSupports(toolpath::PathGenParams &para
 }
 
 void ToolpathBuilder::generateSupportAwareLevels(const toolpath::PathGenParams &params,
-                                                 std::int32_t mode, std::int32_t orderCode,
-                                                 float layerStep, std::int32_t layerCount,
-                                                 float contourOffset, float stepSpacing,
-                                                 bool keepDirection, float secondRadius)
+                                                 const cam::SupportLevelPlan &plan)
 {
     if (!pathHelper)
         pathHelper = toolpath::makePathHelper();
-    cam::SupportLevelPlan plan;
-    plan.mode = mode;
-    plan.orderCode = orderCode;
-    plan.layerStep = layerStep;
-    plan.layerCount = layerCount;
-    plan.contourOffset = contourOffset;
-    plan.stepSpacing = stepSpacing;
-    plan.keepDirection = keepDirection;
-    plan.secondRadius = secondRadius;
     cam::generateSupportAwareLevels(*pathHelper, lstContours, params, plan,
                                     [this](std::int32_t, std::int32_t) { stepProgress(); });
 }

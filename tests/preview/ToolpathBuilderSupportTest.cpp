@@ -1,6 +1,7 @@
 #include "LineMeshes.h"
 #include "PocketChecks.h"
 
+#include <cam/SupportLevels.h>
 #include <preview/ToolpathBuilder.h>
 #include <toolpath/path/PassRequest.h>
 #include <toolpath/path/PathHelper.h>
@@ -60,6 +61,21 @@ std::set<long> feedLevels(const std::vector<ToolpathPoint> &moves)
         if (m.kind == kCutMoveKind)
             levels.insert(std::lround(m.z * 1e4));
     return levels;
+}
+
+// The levels' plan these tests cut with: ring order 4, 3 mm inward, the request's direction.
+cam::SupportLevelPlan levelPlan(std::int32_t mode, float layerStep, std::int32_t layerCount,
+                                float stepSpacing)
+{
+    cam::SupportLevelPlan plan;
+    plan.mode = mode;
+    plan.orderCode = 4;
+    plan.layerStep = layerStep;
+    plan.layerCount = layerCount;
+    plan.contourOffset = -3.0f;
+    plan.stepSpacing = stepSpacing;
+    plan.keepDirection = true;
+    return plan;
 }
 
 std::size_t rapidsTo(const std::vector<ToolpathPoint> &moves, double z)
@@ -516,8 +532,8 @@ TEST_F(SupportRoute, LevelDriverPassesRetractsAndClampedDepths)
         PathGenParams params = request(OnPathInside);
         params.enableLastLayer = c.lastLayer;
         params.finishStepDown = 0.25f;
-        builder.generateSupportAwareLevels(params, c.mode, 4, c.layerStep, c.layerCount, -3.0f,
-                                           2.4f, true, 0.0f);
+        builder.generateSupportAwareLevels(params,
+                                           levelPlan(c.mode, c.layerStep, c.layerCount, 2.4f));
         ASSERT_TRUE(builder.ownedPathWork());
         const std::vector<ToolpathPoint> &moves = builder.ownedPathWork()->moves;
         EXPECT_EQ(feedLevels(moves), c.levels);
@@ -550,7 +566,7 @@ TEST_F(SupportRoute, HelicalContourGetsItsLevelsFinishAndRetract)
     params.enableLastLayer = true;
     params.useHelixRetract = true;
     params.retractLayerDepth = 1.0;
-    builder.generateSupportAwareLevels(params, kContourPass, 4, 1.0f, 2, -3.0f, 0.0f, true, 0.0f);
+    builder.generateSupportAwareLevels(params, levelPlan(kContourPass, 1.0f, 2, 0.0f));
     EXPECT_EQ(hubLog().steps.size(), 4u);
     ASSERT_TRUE(builder.ownedPathWork());
     const std::vector<ToolpathPoint> moves = builder.ownedPathWork()->moves;
