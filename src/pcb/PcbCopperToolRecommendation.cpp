@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -207,10 +208,11 @@ struct SideContours
 
 } // namespace
 
-PcbCopperAnalyses pcbContourAnalyses(const PcbCopperRegion &copper, const Clip::PathsD &outline,
-                                     int side, std::int32_t copperCount, std::int32_t outlineCount)
+PcbCopperAnalyses pcbContourAnalyses(PcbCopperRegion copper, Clip::PathsD outline, int side,
+                                     std::int32_t copperCount, std::int32_t outlineCount)
 {
-    const auto read = std::make_shared<const SideContours>(SideContours{copper, outline});
+    const auto read =
+        std::make_shared<const SideContours>(SideContours{std::move(copper), std::move(outline)});
     PcbCopperAnalyses analyses;
     analyses.suitability = [=](const std::vector<double> &widths, double coverageDiameter,
                                const PcbPercentProgress &progress) {
@@ -243,11 +245,12 @@ PcbCopperToolRecommendation recommendCopperTools(const QList<ToolGroup> &library
     return result;
 }
 
-PcbCopperAnalyses pcbContourAnalyses(const PcbCopperRegion &copper, const Clip::PathsD &outline,
-                                     int side, JobContext &job, std::int32_t copperCount,
+PcbCopperAnalyses pcbContourAnalyses(PcbCopperRegion copper, Clip::PathsD outline, int side,
+                                     JobContext &job, std::int32_t copperCount,
                                      std::int32_t outlineCount)
 {
-    const auto read = std::make_shared<const SideContours>(SideContours{copper, outline});
+    const auto read =
+        std::make_shared<const SideContours>(SideContours{std::move(copper), std::move(outline)});
     PcbCopperAnalyses analyses;
     analyses.suitability = [=, &job](const std::vector<double> &widths, double coverageDiameter,
                                      const PcbPercentProgress &progress) {

@@ -73,12 +73,12 @@ PcbCopperToolRecommendation recommendCopperTools(const QList<ToolGroup> &library
                                                  const PcbCopperAnalyses &analyses,
                                                  JobContext &job);
 
-// The analyses over read contours of one side, as analyzeToolSuitability takes them.
-PcbCopperAnalyses pcbContourAnalyses(const PcbCopperRegion &copper, const Clip::PathsD &outline,
-                                     int side, std::int32_t copperCount = 0,
-                                     std::int32_t outlineCount = 0);
+// The analyses over read contours of one side, as analyzeToolSuitability takes them; they hold
+// the contours (moved in, a large board's are tens of MB).
+PcbCopperAnalyses pcbContourAnalyses(PcbCopperRegion copper, Clip::PathsD outline, int side,
+                                     std::int32_t copperCount = 0, std::int32_t outlineCount = 0);
 // The same, each honouring Stop through job, which must outlive them; the clearance and the
 // coverage report in 0.86...0.99 of it (they run after the suitability).
-PcbCopperAnalyses pcbContourAnalyses(const PcbCopperRegion &copper, const Clip::PathsD &outline,
-                                     int side, JobContext &job, std::int32_t copperCount = 0,
+PcbCopperAnalyses pcbContourAnalyses(PcbCopperRegion copper, Clip::PathsD outline, int side,
+                                     JobContext &job, std::int32_t copperCount = 0,
                                      std::int32_t outlineCount = 0);

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <optional>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -341,8 +342,8 @@ PcbClearanceResult analyzeCopperClearance(ProjectManager &manager, int side,
     if (!readPcbSideCopperGeometry(manager, side, strategySources(project, side), scene, geometry,
                                    &result.message))
         return result;
-    return pcbContourAnalyses(geometry.copper, geometry.outline, side, geometry.copperContourCount,
-                              geometry.outlineContourCount)
+    return pcbContourAnalyses(std::move(geometry.copper), std::move(geometry.outline), side,
+                              geometry.copperContourCount, geometry.outlineContourCount)
         .clearance(maximumRelevantWidth, triggerWidth);
 }
 
@@ -398,9 +399,9 @@ PcbCopperToolRecommendation recommendCopperToolsForSide(ProjectManager &manager,
     if (!readPcbSideCopperGeometry(manager, side, strategySources(project, side), scene, geometry,
                                    &result.message))
         return result;
-    return recommendCopperTools(libraryGroups, true, depth,
-                                pcbContourAnalyses(geometry.copper, geometry.outline, side,
-                                                   geometry.copperContourCount,
-                                                   geometry.outlineContourCount),
-                                progress);
+    return recommendCopperTools(
+        libraryGroups, true, depth,
+        pcbContourAnalyses(std::move(geometry.copper), std::move(geometry.outline), side,
+                           geometry.copperContourCount, geometry.outlineContourCount),
+        progress);
 }

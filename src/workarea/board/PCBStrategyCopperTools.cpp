@@ -95,13 +95,13 @@ bool PCBStrategyWidget::analyseCopperTools()
     const bool started = m_copperJob->start<PcbCopperToolRecommendation>(
         [input](JobContext &context) {
             // A large board's copper takes most of a second to make: here, not in the window.
-            const PcbSideCopperGeometry g = buildCopperOf(*input);
+            PcbSideCopperGeometry g = buildCopperOf(*input);
             // Every analysis is bound to the job, so a Stop reaches the clearance search too.
-            return recommendCopperTools(input->groups, true, input->depth,
-                                        pcbContourAnalyses(g.copper, g.outline, input->side,
-                                                           context, g.copperContourCount,
-                                                           g.outlineContourCount),
-                                        context);
+            return recommendCopperTools(
+                input->groups, true, input->depth,
+                pcbContourAnalyses(std::move(g.copper), std::move(g.outline), input->side, context,
+                                   g.copperContourCount, g.outlineContourCount),
+                context);
         },
         [this, snapshot, side, project](JobResult<PcbCopperToolRecommendation> result) {
             // The next project's strategy may look the same, but the geometry was not its.
@@ -180,9 +180,9 @@ bool PCBStrategyWidget::checkChosenCopperTool(const QString &toolId)
     // The user's bit is held to the same isolation rules the recommendation's bits are.
     const bool started = m_copperJob->start<PcbToolSuitabilityResult>(
         [input, width](JobContext &context) {
-            const PcbSideCopperGeometry g = buildCopperOf(*input);
-            return pcbContourAnalyses(g.copper, g.outline, input->side, context,
-                                      g.copperContourCount, g.outlineContourCount)
+            PcbSideCopperGeometry g = buildCopperOf(*input);
+            return pcbContourAnalyses(std::move(g.copper), std::move(g.outline), input->side,
+                                      context, g.copperContourCount, g.outlineContourCount)
                 .suitability({width}, 1.0, {});
         },
         [this, side, width, depth, toolId, project,
