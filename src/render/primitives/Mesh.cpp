@@ -123,13 +123,14 @@ std::string makeUniqueId()
         std::seed_seq seeds{source(), source(), source(), source(), source(), source()};
         return std::mt19937_64(seeds);
     }();
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    // Integer picks: a real one costs a logarithm per character, felt on boards of
+    // thousands of shapes.
+    std::uniform_int_distribution<std::size_t> pick(0, 61);
     std::string text(36, '-');
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (i == 8 || i == 13 || i == 18 || i == 23)
             continue;
-        const auto pick = static_cast<std::size_t>(unit(generator) * 62.0);
-        text[i] = alphabet[std::min<std::size_t>(pick, 61)];
+        text[i] = alphabet[pick(generator)];
     }
     return text;
 }
