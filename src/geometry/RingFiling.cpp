@@ -161,26 +161,49 @@ Clip::PointD attachRing(const ClipperHelper &helper, Clip::PathD ring, PathRelat
     return startChain(helper, std::move(ring), own, chains, seed, boxes);
 }
 
+// A box whose least corner lies beyond its greatest: an empty ring's, which meets nothing.
+static bool emptyBox(const RingBox &b)
+{
+    return b.minX > b.maxX || b.minY > b.maxY;
+}
+
 LevelBoxGrid::LevelBoxGrid(const std::vector<RingBox> &boxes, std::size_t count)
 {
-    bool any = false;
+    // The grid spans the boxes but the few farthest out on each side: one ring far from the
+    // others would otherwise stretch the cells until all the others share one. The boxes
+    // beyond lie in the edge cells.
+    std::vector<double> lows, bottoms, highs, tops;
     for (std::size_t j = 0; j < count; ++j) {
         const RingBox &b = boxes[j];
-        if (!b.finite)
+        if (!b.finite || emptyBox(b))
             continue;
-        low = any ? std::min(low, b.minX) : b.minX;
-        bottom = any ? std::min(bottom, b.minY) : b.minY;
-        high = any ? std::max(high, b.maxX) : b.maxX;
-        top = any ? std::max(top, b.maxY) : b.maxY;
-        any = true;
+        lows.push_back(b.minX);
+        bottoms.push_back(b.minY);
+        highs.push_back(b.maxX);
+        tops.push_back(b.maxY);
     }
-    side = std::clamp<std::size_t>(
-        static_cast<std::size_t>(std::sqrt(static_cast<double>(count))), 1, 256);
-    width = std::max(high - low, 1e-300) / static_cast<double>(side);
-    height = std::max(top - bottom, 1e-300) / static_cast<double>(side);
+    const std::size_t filed = lows.size();
+    if (filed > 0) {
+        const std::size_t outside = filed / 32;
+        const auto nth = [&](std::vector<double> &v, std::size_t k) {
+            std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(k), v.end());
+            return v[k];
+        };
+        low = nth(lows, outside);
+        bottom = nth(bottoms, outside);
+        high = nth(highs, filed - 1 - outside);
+        top = nth(tops, filed - 1 - outside);
+    }
+    side = std::clamp<std::size_t>(static_cast<std::size_t>(std::sqrt(static_cast<double>(filed))),
+                                   1, 256);
+    // Halves, so that no extent of finite numbers overflows.
+    width = std::max(high * 0.5 - low * 0.5, 1e-300) / static_cast<double>(side);
+    height = std::max(top * 0.5 - bottom * 0.5, 1e-300) / static_cast<double>(side);
     cells.resize(side * side);
     for (std::size_t j = 0; j < count; ++j) {
         const RingBox &b = boxes[j];
+        if (b.finite && emptyBox(b))
+            continue;
         std::size_t x0, x1, y0, y1;
         // A box over a good part of the grid is asked about by every box.
         if (!b.finite || !span(b, x0, x1, y0, y1) || (x1 - x0 + 1) * (y1 - y0 + 1) > side * 4) {
@@ -201,7 +224,7 @@ void LevelBoxGrid::meeting(const RingBox &box, std::size_t below,
         if (j < below)
             out.push_back(j);
     std::size_t x0, x1, y0, y1;
-    if (span(box, x0, x1, y0, y1))
+    if (!emptyBox(box) && span(box, x0, x1, y0, y1))
         for (std::size_t y = y0; y <= y1; ++y)
             for (std::size_t x = x0; x <= x1; ++x)
                 for (const std::uint32_t j : cells[y * side + x])
@@ -215,11 +238,12 @@ void LevelBoxGrid::meeting(const RingBox &box, std::size_t below,
 bool LevelBoxGrid::span(const RingBox &b, std::size_t &x0, std::size_t &x1, std::size_t &y0,
                         std::size_t &y1) const
 {
-    // Monotone in v: boxes that meet share a cell, to the last bit.
+    // Monotone in v: boxes that meet share a cell, to the last bit. Finite halves over a
+    // positive size give no NaN; the infinite quotients of far boxes clamp to the edges.
     const auto cell = [&](double v, double from, double size) {
-        const double c = std::floor((v - from) / size);
-        return c <= 0 ? std::size_t(0)
-                      : std::min(side - 1, static_cast<std::size_t>(std::min(c, 1e9)));
+        const double c = std::floor((v * 0.5 - from * 0.5) / size);
+        return !(c > 0) ? std::size_t(0)
+                        : std::min(side - 1, static_cast<std::size_t>(std::min(c, 1e9)));
     };
     if (!std::isfinite(b.minX) || !std::isfinite(b.maxX) || !std::isfinite(b.minY) ||
         !std::isfinite(b.maxY))
@@ -282,14 +306,13 @@ struct SideFound
 {
     explicit SideFound(const LevelSide &side)
         : chainsBefore(side.chains.size()), own(ownBoxes(side)), holder(side.rings.size(), -1),
-          near(side.rings.size()), indexes(side.boxes, side.chains.size()),
-          earlier(own, own.size())
+          near(side.rings.size()), indexes(side.boxes, side.chains.size()), earlier(own, own.size())
     {
     }
 
     static std::vector<RingBox> ownBoxes(const LevelSide &side)
     {
-        std::vector<RingBox> own(side.rings.size());
+        std::vector<RingBox> own(side.rings.size(), kNoRingBox);
         for (std::size_t i = 0; i < side.rings.size(); ++i)
             if (!side.rings[i].empty())
                 own[i] = ringBox(side.rings[i]);

@@ -32,8 +32,8 @@ RingLevelJobAside::~RingLevelJobAside()
     t_ringJob = m_previous;
 }
 
-RingLevelDropScope::RingLevelDropScope(const std::atomic<bool> &dropped)
-    : m_flag(&dropped), m_previous(t_dropped)
+RingLevelDropScope::RingLevelDropScope(const std::atomic<bool> &dropped, const JobContext *stopOf)
+    : m_flag(&dropped), m_stopOf(stopOf), m_previous(t_dropped)
 {
     t_dropped = this;
 }
@@ -80,7 +80,8 @@ void throwIfRingLevelStopRequested()
 bool RingLevelDropScope::dropped() const
 {
     for (const RingLevelDropScope *d = this; d; d = d->m_previous)
-        if (d->m_flag->load(std::memory_order_relaxed))
+        if (d->m_flag->load(std::memory_order_relaxed) ||
+            (d->m_stopOf && d->m_stopOf->stopRequested()))
             return true;
     return false;
 }

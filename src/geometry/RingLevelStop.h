@@ -41,11 +41,14 @@ private:
 // Work the level loop runs ahead on a guess and may drop unread: until the scope ends, the
 // thread's offsets stop at their next check once dropped is set, as at a Stop, rather than
 // run on to their end for nobody. The job's Stop is not asked any more often for it. Scopes
-// nest: a check stops at the flag of any scope still open.
+// nest: a check stops at the flag of any scope still open. With stopOf, the work also stops
+// once that job says Stop was asked (read without an ask): the level loop's job, when the
+// loop runs the work itself; it must outlive the scope.
 class RingLevelDropScope
 {
 public:
-    explicit RingLevelDropScope(const std::atomic<bool> &dropped);
+    explicit RingLevelDropScope(const std::atomic<bool> &dropped,
+                                const JobContext *stopOf = nullptr);
     ~RingLevelDropScope();
     RingLevelDropScope(const RingLevelDropScope &) = delete;
     RingLevelDropScope &operator=(const RingLevelDropScope &) = delete;
@@ -56,6 +59,7 @@ public:
 
 private:
     const std::atomic<bool> *m_flag;
+    const JobContext *m_stopOf;
     const RingLevelDropScope *m_previous;
 };
 

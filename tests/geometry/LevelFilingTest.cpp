@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -38,7 +39,18 @@ struct GridCase
 {
     std::string name;
     std::vector<I::RingBox> boxes;
+    // Set when the boxes lie apart from each other: an answer then holds few boxes beyond those
+    // that meet, however far some boxes lie from the others.
+    bool few = false;
 };
+
+// Boxes 6 wide on a 10 apart lattice, n by n, from (x, y).
+void addLattice(std::vector<I::RingBox> &boxes, int n, double x, double y)
+{
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            boxes.push_back(boxOf(x + i * 10, y + j * 10, 6, 6));
+}
 
 std::vector<GridCase> gridCases()
 {
@@ -100,6 +112,45 @@ std::vector<GridCase> gridCases()
         c.boxes.insert(c.boxes.begin() + 30, I::ringBox(ring));
         cases.push_back(std::move(c));
     }
+    {
+        // Rings without points among rings far from the origin.
+        GridCase c{"empty rings", {}, true};
+        addLattice(c.boxes, 20, 1e6, 1e6);
+        for (std::size_t k = 0; k < c.boxes.size(); k += 3)
+            c.boxes.insert(c.boxes.begin() + static_cast<std::ptrdiff_t>(k), I::kNoRingBox);
+        c.boxes.insert(c.boxes.begin(), I::kNoRingBox);
+        cases.push_back(std::move(c));
+    }
+    {
+        // One ring a kilometre beside the others.
+        GridCase c{"one far", {}, true};
+        addLattice(c.boxes, 20, 0, 0);
+        c.boxes.insert(c.boxes.begin() + 150, boxOf(1e6, 1e6, 6, 6));
+        cases.push_back(std::move(c));
+    }
+    {
+        // Boxes as wide as the numbers go, and one at their end, beside ordinary ones.
+        GridCase c{"huge", {}, true};
+        const double most = std::numeric_limits<double>::max();
+        addLattice(c.boxes, 20, -100, -100);
+        c.boxes.insert(c.boxes.begin() + 7, I::RingBox{-most, -most, most, most, true});
+        c.boxes.insert(c.boxes.begin() + 90, I::RingBox{most, most, most, most, true});
+        c.boxes.insert(c.boxes.begin() + 200, I::RingBox{-most, 0, most, 1, true});
+        cases.push_back(std::move(c));
+    }
+    {
+        // Every ring in one point.
+        GridCase c{"one point", {}};
+        for (int k = 0; k < 200; ++k)
+            c.boxes.push_back(boxOf(3, 3, 0, 0));
+        cases.push_back(std::move(c));
+    }
+    {
+        // Nothing but rings without points.
+        GridCase c{"all empty", {}, true};
+        c.boxes.assign(100, I::kNoRingBox);
+        cases.push_back(std::move(c));
+    }
     return cases;
 }
 
@@ -114,12 +165,16 @@ TEST(LevelBoxGrid, FindsEveryBoxThatMeetsAsEveryPairDoes)
         for (std::size_t i = 0; i < n; ++i)
             if (c.boxes[i].finite)
                 asked.emplace_back(c.boxes[i], i);
-        const I::RingBox &first = c.boxes.front();
+        const auto firstFiled = std::find_if(c.boxes.begin(), c.boxes.end(),
+                                             [](const I::RingBox &b) { return b.minX <= b.maxX; });
+        const I::RingBox &first = firstFiled != c.boxes.end() ? *firstFiled : c.boxes.front();
         for (const I::RingBox &b :
              {boxOf(first.minX - 1e6, first.minY - 1e6, 1, 1),
               boxOf(first.minX - 1e6, first.minY - 1e6, 3e6, 3e6),
               boxOf(first.maxX, first.maxY, 0, 0), boxOf(first.minX - 5, first.minY, 5, 0)})
             asked.emplace_back(b, n);
+        // The most boxes an answer held that do not meet the box asked.
+        std::size_t extra = 0;
         for (const auto &[b, below] : asked) {
             std::vector<std::uint32_t> got{7};
             grid.meeting(b, below, got);
@@ -136,9 +191,13 @@ TEST(LevelBoxGrid, FindsEveryBoxThatMeetsAsEveryPairDoes)
             for (std::size_t k = 0; k < below; ++k)
                 if (!I::boxesApart(c.boxes[k], b))
                     brute.push_back(static_cast<std::uint32_t>(k));
-            ASSERT_EQ(meets, brute) << c.name << " box " << b.minX << ", " << b.minY << " below "
-                                    << below;
+            ASSERT_EQ(meets, brute)
+                << c.name << " box " << b.minX << ", " << b.minY << " below " << below;
+            extra = std::max(extra, got.size() - meets.size());
         }
+        // A search that compares a ring with every other is not one through the grid.
+        if (c.few)
+            EXPECT_LE(extra, 16u) << c.name;
     }
 }
 

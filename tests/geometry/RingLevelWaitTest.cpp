@@ -4,6 +4,7 @@
 
 #include <geometry/internal/RingLevelAside.h>
 #include <geometry/RingLevelStop.h>
+#include <geometry/mesh/ThreadPool.h>
 #include <platform/Job.h>
 #include <platform/RelayedStop.h>
 
@@ -15,6 +16,8 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace ringlevelwait {
@@ -50,9 +53,10 @@ struct Road
     std::function<std::unique_ptr<JobContext>(JobContext &)> over;
 };
 
-TEST(RingLevelWait, StopEndsTheWaitOnAWorkersOffset)
+// The contexts the loop may reach its job through.
+std::vector<Road> roads()
 {
-    const std::vector<Road> roads = {
+    return {
         {"the job", nullptr},
         {"a part of it",
          [](JobContext &job) { return std::make_unique<JobPart>(job, 0.25, 0.75); }},
@@ -71,7 +75,11 @@ TEST(RingLevelWait, StopEndsTheWaitOnAWorkersOffset)
              return std::make_unique<PartOfRelay>(job);
          }},
     };
-    for (const Road &road : roads) {
+}
+
+TEST(RingLevelWait, StopEndsTheWaitOnAWorkersOffset)
+{
+    for (const Road &road : roads()) {
         SCOPED_TRACE(road.name);
         CountedStop job;
         const std::unique_ptr<JobContext> over = road.over ? road.over(job) : nullptr;
@@ -106,6 +114,80 @@ TEST(RingLevelWait, StopEndsTheWaitOnAWorkersOffset)
         ASSERT_TRUE(ended) << "the wait on the held offset did not hear Stop";
         EXPECT_TRUE(loop.get());
         // The one ask that heard the Stop, as the loop's next check would have made.
+        EXPECT_EQ(job.asks.load(), 1);
+    }
+}
+
+// Every shared worker held on a task of its own until the scope ends, so that an offset
+// handed to them waits for its waiter.
+class WorkersHeld
+{
+public:
+    WorkersHeld()
+    {
+        const unsigned workers = geometry::ThreadPool::sharedWorkers();
+        auto all = std::make_shared<std::promise<void>>();
+        auto count = std::make_shared<std::atomic<unsigned>>(0);
+        for (unsigned k = 0; k < workers; ++k)
+            geometry::ThreadPool::lasting().enqueue([all, count, workers, go = go] {
+                if (count->fetch_add(1) + 1 == workers)
+                    all->set_value();
+                go.wait();
+            });
+        all->get_future().wait();
+    }
+    ~WorkersHeld() { release.set_value(); }
+    WorkersHeld(const WorkersHeld &) = delete;
+    WorkersHeld &operator=(const WorkersHeld &) = delete;
+
+private:
+    std::promise<void> release;
+    std::shared_future<void> go = release.get_future().share();
+};
+
+TEST(RingLevelWait, StopEndsAnOffsetTheLoopRunsItself)
+{
+    for (const Road &road : roads()) {
+        SCOPED_TRACE(road.name);
+        CountedStop job;
+        const std::unique_ptr<JobContext> over = road.over ? road.over(job) : nullptr;
+        JobContext &seen = over ? *over : job;
+
+        const WorkersHeld held;
+        std::promise<std::thread::id> ranOn;
+        std::promise<void> stopSaid;
+        std::shared_future<void> said = stopSaid.get_future().share();
+        std::atomic<bool> checkHeard{false};
+        Utility::AsideTask<int> offset([&ranOn, said, &checkHeard] {
+            ranOn.set_value(std::this_thread::get_id());
+            said.wait();
+            try {
+                Utility::throwIfRingLevelsCancelled();
+            } catch (const JobCancelled &) {
+                checkHeard.store(true);
+                throw;
+            }
+            return 7;
+        });
+
+        auto loop = std::async(std::launch::async, [&] {
+            const Utility::RingLevelJobScope scope(seen);
+            try {
+                offset.take();
+            } catch (const JobCancelled &) {
+                return std::make_pair(std::this_thread::get_id(), true);
+            }
+            return std::make_pair(std::this_thread::get_id(), false);
+        });
+        const std::thread::id runner = ranOn.get_future().get();
+        job.stop.store(true);
+        stopSaid.set_value();
+        const auto [loopThread, stopped] = loop.get();
+
+        ASSERT_EQ(runner, loopThread) << "a worker ran the offset: the loop did not run it";
+        EXPECT_TRUE(checkHeard.load()) << "the offset's next check did not hear Stop";
+        EXPECT_TRUE(stopped) << "the level went on with the stopped offset's result";
+        // The one ask that ends the level, as the wait on a worker makes it.
         EXPECT_EQ(job.asks.load(), 1);
     }
 }

@@ -6,6 +6,8 @@
 #include "../RingLevelStop.h"
 #include "../mesh/SideTask.h"
 
+#include <platform/Job.h>
+
 #include <atomic>
 #include <utility>
 
@@ -14,17 +16,24 @@ namespace Utility {
 // Asks no Stop on whichever thread it runs (see RingLevelJobAside): the level loop asks
 // between them, and a wait for one hears a Stop without asking more often. Dropped unread,
 // its last copy gone (another guess taken, a Stop heard by the loop), it stops at its next
-// check as a dropped ahead offset does, rather than hold a worker to its end for nobody.
+// check as a dropped ahead offset does, rather than hold a worker to its end for nobody. Run
+// by the level loop itself, no worker having taken it, it stops at its next check once the
+// loop's job says Stop was asked, as the loop's wait on a worker would have heard it, and the
+// wait then ends as that wait does.
 template <typename Result> class AsideTask : public geometry::SideTask<Result>
 {
+    using Side = geometry::SideTask<Result>;
+
 public:
     AsideTask() = default;
     template <typename Work>
     explicit AsideTask(Work work)
-        : geometry::SideTask<Result>(typename geometry::SideTask<Result>::DroppableWork(
+        : Side(typename Side::DroppableWork(
               [work = std::move(work)](const std::atomic<bool> &dropped) mutable {
+                  // A worker has no job; the loop's outlives its own wait.
+                  const JobContext *waiter = ringLevelJob();
                   const RingLevelJobAside aside;
-                  const RingLevelDropScope drop(dropped);
+                  const RingLevelDropScope drop(dropped, waiter);
                   return work();
               }))
     {
@@ -34,14 +43,35 @@ public:
     const Result &result() const
     {
         if (!ringLevelJob())
-            return geometry::SideTask<Result>::result();
-        return geometry::SideTask<Result>::result(throwIfRingLevelStopRequested);
+            return Side::result();
+        return heeding(
+            [this](const auto &heed) -> const Result & { return this->Side::result(heed); });
     }
     Result take()
     {
         if (!ringLevelJob())
-            return geometry::SideTask<Result>::take();
-        return geometry::SideTask<Result>::take(throwIfRingLevelStopRequested);
+            return Side::take();
+        return heeding([this](const auto &heed) { return this->Side::take(heed); });
+    }
+
+private:
+    // wait(heed) as the loop waits. A run of its own that the job's Stop ended is the wait's
+    // Stop: asked once, as the wait on a worker asks it.
+    template <typename Wait> static decltype(auto) heeding(const Wait &wait)
+    {
+        bool heard = false;
+        const auto heed = [&heard] {
+            heard = true;
+            throwIfRingLevelStopRequested();
+            heard = false;
+        };
+        try {
+            return wait(heed);
+        } catch (const JobCancelled &) {
+            if (!heard)
+                throwIfRingLevelStopRequested();
+            throw;
+        }
     }
 };
 
