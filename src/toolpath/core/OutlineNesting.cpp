@@ -190,7 +190,8 @@ OutlineRelation relateOrdered(const NestingOutline &a, const NestingOutline &b,
     // Two outlines without area give 0 / 0: they enclose, but fit nothing.
     if (!(ratio >= 0.0f))
         ratio = 0.0f;
-    return {ratio, order.aHoldsB ? OutlineRelation::FirstEncloses : OutlineRelation::SecondEncloses};
+    return {ratio,
+            order.aHoldsB ? OutlineRelation::FirstEncloses : OutlineRelation::SecondEncloses};
 }
 
 // The pairs (i < j, in order) of outlines whose boxes meet, each with two vertices or more:
@@ -352,7 +353,11 @@ std::vector<std::int32_t> findNestingParents(const std::vector<NestingOutline> &
     // the asks of Stop are those of one pair after another, whichever threads took them. On
     // the job's thread alone, a board's pairs left the workers idle for a third of a second.
     constexpr std::size_t kPairsPerTask = 64;
-    enum Made : char { kArea = 1, kIndex = 2 };
+    enum Made : char
+    {
+        kArea = 1,
+        kIndex = 2
+    };
     std::vector<char> made(n, 0);
     std::vector<char> pending(n, 0);
     std::vector<std::uint32_t> fresh;

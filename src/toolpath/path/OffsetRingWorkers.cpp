@@ -155,8 +155,7 @@ public:
             return;
         m_index.emplace(m_paths.size());
         for (std::size_t i : m_paths)
-            m_index->add(boxes[i].first.x, boxes[i].first.y, boxes[i].second.x,
-                         boxes[i].second.y);
+            m_index->add(boxes[i].first.x, boxes[i].first.y, boxes[i].second.x, boxes[i].second.y);
         m_index->finish();
     }
 

@@ -383,8 +383,8 @@ std::vector<NestingOutline> nestedCells()
     for (int i = 0; i < 24; ++i)
         for (int j = 0; j < 24; ++j)
             for (int d = 0; d < 4; ++d)
-                outlines.push_back(nestOutline(nestRect(10.0f * i + d, 10.0f * j + d,
-                                                        10.0f * i + 9 - d, 10.0f * j + 9 - d)));
+                outlines.push_back(nestOutline(
+                    nestRect(10.0f * i + d, 10.0f * j + d, 10.0f * i + 9 - d, 10.0f * j + 9 - d)));
     return shuffled(outlines, 11);
 }
 
@@ -407,8 +407,8 @@ std::vector<NestingOutline> touchingPads()
             } else {
                 // A pad with a diamond hole touching it in a point and a slot along its edge.
                 outlines.push_back(nestOutline(nestRect(x, y, x + 4, y + 4)));
-                outlines.push_back(nestOutline({{x, y + 2}, {x + 1, y + 1}, {x + 2, y + 2},
-                                                {x + 1, y + 3}}));
+                outlines.push_back(
+                    nestOutline({{x, y + 2}, {x + 1, y + 1}, {x + 2, y + 2}, {x + 1, y + 3}}));
                 outlines.push_back(nestOutline(nestRect(x + 3, y + 1, x + 4, y + 3)));
             }
         }

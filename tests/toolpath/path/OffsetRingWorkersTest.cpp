@@ -285,14 +285,13 @@ std::vector<std::pair<std::string, RegionBoard>> regionBoards()
             const std::size_t pad = touching.outer(squareRing(x, y, 4.0));
             switch ((i + j) % 3) {
             case 0: // First vertex on the pad's top edge.
-                touching.hole(ringFrom({{x + 2, y + 4}, {x + 1, y + 3}, {x + 2, y + 2},
-                                        {x + 3, y + 3}}),
-                              pad);
+                touching.hole(
+                    ringFrom({{x + 2, y + 4}, {x + 1, y + 3}, {x + 2, y + 2}, {x + 3, y + 3}}),
+                    pad);
                 break;
             case 1: // First vertex on the pad's bottom edge.
-                touching.hole(ringFrom({{x + 2, y}, {x + 3, y + 1}, {x + 2, y + 2},
-                                        {x + 1, y + 1}}),
-                              pad);
+                touching.hole(
+                    ringFrom({{x + 2, y}, {x + 3, y + 1}, {x + 2, y + 2}, {x + 1, y + 1}}), pad);
                 break;
             default: // Level with the pads on either side, which share its pad's edges.
                 touching.hole(squareRing(x + 1, y + 1, 2.0), pad);
