@@ -38,11 +38,14 @@ struct OuterIndex
 
     cavc::PackedBoxIndex<float> segments;
     bool straight;
-    mutable std::vector<std::size_t> stack;
 };
 
+// The query stack of the thread's relations: an outer candidate's index is read by many
+// workers at once.
+using QueryStack = std::vector<std::size_t>;
+
 bool pointOnOutline(const cavc::Path3f &outline, const OuterIndex &index,
-                    const cavc::Vector2<float> &p)
+                    const cavc::Vector2<float> &p, QueryStack &stack)
 {
     bool on = false;
     const auto near = [&](std::size_t i, std::size_t j) {
@@ -60,26 +63,26 @@ bool pointOnOutline(const cavc::Path3f &outline, const OuterIndex &index,
     const std::size_t n = outline.size();
     index.segments.visitQuery(
         p.x - pad, p.y - pad, p.x + pad, p.y + pad,
-        [&](std::size_t s) { return near(s, s + 1 == n ? 0 : s + 1); }, index.stack);
+        [&](std::size_t s) { return near(s, s + 1 == n ? 0 : s + 1); }, stack);
     return on;
 }
 
 // A vertex of inner off the outer outline: a touching point lies on both, and a winding
 // number taken on the boundary says nothing about inside.
 cavc::Vector2<float> insideProbe(const cavc::Path3f &outer, const OuterIndex &index,
-                                 const cavc::Path3f &inner)
+                                 const cavc::Path3f &inner, QueryStack &stack)
 {
     for (const cavc::PolylineVertex<float> &v : inner.vertices) {
-        if (!pointOnOutline(outer, index, v.pos()))
+        if (!pointOnOutline(outer, index, v.pos(), stack))
             return v.pos();
     }
     return inner.vertices.front().pos();
 }
 
 int windingNumber(const cavc::Path3f &outline, const OuterIndex &index,
-                  const cavc::Vector2<float> &p)
+                  const cavc::Vector2<float> &p, QueryStack &stack)
 {
-    return index.straight ? cavc::straightWindingNumber(outline, index.segments, p, index.stack)
+    return index.straight ? cavc::straightWindingNumber(outline, index.segments, p, stack)
                           : outline.windingNumber(p);
 }
 
@@ -139,51 +142,61 @@ NestingOutline lineSegmentOutline(const glm::vec3 *positions, std::size_t count,
 
 namespace {
 
-// The relation of two outlines, the outer candidate's index taken from indexOf(outerIsA) and
-// each outline's signed area from areaOf(isA): an outline of a board's pour is the outer
-// candidate of thousands of pads, and its index and area are made once.
-template <typename IndexOf, typename AreaOf>
-OutlineRelation relateIndexed(const NestingOutline &a, const NestingOutline &b, IndexOf indexOf,
-                              AreaOf areaOf)
+// How the boxes of two outlines lie: apart (or an outline without a segment), else which is
+// the outer candidate (the one whose box holds the other's, the first when neither does) and
+// whether the first's box holds the second's.
+struct BoxOrder
 {
+    bool apart = true;
+    bool outerIsA = true;
+    bool aHoldsB = false;
+};
+
+BoxOrder boxOrder(const NestingOutline &a, const NestingOutline &b)
+{
+    BoxOrder order;
     // Below two vertices there is no segment to index or cross.
     if (a.polyline.size() < 2 || b.polyline.size() < 2)
-        return {};
+        return order;
     const int relAB = a.box.relation(b.box);
     if (relAB == 2)
-        return {};
-    const int relBA = b.box.relation(a.box);
+        return order;
+    order.apart = false;
+    order.aHoldsB = relAB == 0;
+    order.outerIsA = !(relAB != 0 && b.box.relation(a.box) == 0);
+    return order;
+}
 
-    // The outer candidate is the one whose box holds the other's.
-    const cavc::Path3f *outer = &a.polyline;
-    const cavc::Path3f *inner = &b.polyline;
-    bool outerIsA = true;
-    if (relAB != 0 && relBA == 0) {
-        std::swap(outer, inner);
-        outerIsA = false;
-    }
-
-    const OuterIndex &index = indexOf(outerIsA);
+// The relation of two outlines whose boxes are not apart, from the outer candidate's index and
+// each outline's signed area: an outline of a board's pour is the outer candidate of thousands
+// of pads, and its index and area are made once.
+OutlineRelation relateOrdered(const NestingOutline &a, const NestingOutline &b,
+                              const BoxOrder &order, const OuterIndex &index, float areaA,
+                              float areaB, QueryStack &stack)
+{
+    const cavc::Path3f &outer = order.outerIsA ? a.polyline : b.polyline;
+    const cavc::Path3f &inner = order.outerIsA ? b.polyline : a.polyline;
     cavc::PolylineIntersectSet<float> hits;
-    cavc::findPolylineIntersects(*outer, *inner, index.segments, hits);
+    cavc::findPolylineIntersects(outer, inner, index.segments, hits);
     if (hits.intersects.size() > 1 || hits.overlaps.size() > 1)
         return {0.0f, OutlineRelation::Crossing};
 
-    const int winding = windingNumber(*outer, index, insideProbe(*outer, index, *inner));
+    const int winding = windingNumber(outer, index, insideProbe(outer, index, inner, stack), stack);
     if (std::abs(winding) % 2 == 0)
         return {};
-    float ratio = std::abs(areaOf(outerIsA) / areaOf(!outerIsA));
+    float ratio = std::abs(order.outerIsA ? areaA / areaB : areaB / areaA);
     if (ratio > 1.0f)
         ratio = 1.0f / ratio;
     // Two outlines without area give 0 / 0: they enclose, but fit nothing.
     if (!(ratio >= 0.0f))
         ratio = 0.0f;
-    return {ratio, relAB == 0 ? OutlineRelation::FirstEncloses : OutlineRelation::SecondEncloses};
+    return {ratio,
+            order.aHoldsB ? OutlineRelation::FirstEncloses : OutlineRelation::SecondEncloses};
 }
 
-// The pairs (i < j, in order) of outlines whose boxes overlap along x, each with two vertices
-// or more: all pairs whose relation can be other than apart. False, with nothing, when a box is
-// not finite or the pairs would be too many to keep (outlines nested many deep).
+// The pairs (i < j, in order) of outlines whose boxes meet, each with two vertices or more:
+// all pairs whose relation can be other than apart. False, with nothing, when a box is not
+// finite or the pairs would be too many to keep (outlines nested many deep).
 bool candidatePairs(const std::vector<NestingOutline> &outlines,
                     std::vector<std::pair<std::uint32_t, std::uint32_t>> &pairs)
 {
@@ -203,10 +216,14 @@ bool candidatePairs(const std::vector<NestingOutline> &outlines,
     std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
         return outlines[a].box.min.x < outlines[b].box.min.x;
     });
+    // A board's column of pads meets along x but lies apart along y: kept, those pairs were
+    // most of a board's and were sorted and related for nothing.
     for (std::size_t a = 0; a < order.size(); ++a) {
         const Box3 &box = outlines[order[a]].box;
         for (std::size_t b = a + 1; b < order.size() && outlines[order[b]].box.min.x <= box.max.x;
              ++b) {
+            if (box.relation(outlines[order[b]].box) == 2)
+                continue;
             pairs.emplace_back(std::min(order[a], order[b]), std::max(order[a], order[b]));
             if (pairs.size() > kMostPairs) {
                 pairs.clear();
@@ -218,29 +235,64 @@ bool candidatePairs(const std::vector<NestingOutline> &outlines,
     return true;
 }
 
+// The parents as the related pairs leave them, taken in the pairs' order: the enclosing
+// outline of the largest area ratio, the first on ties; the first crossing pair throws.
+class ParentChoice
+{
+public:
+    explicit ParentChoice(std::size_t n) : parent(n, -1), best(n, 0.0f) {}
+
+    void take(std::size_t i, std::size_t j, const OutlineRelation &r)
+    {
+        switch (r.relation) {
+        case OutlineRelation::FirstEncloses:
+            keep(j, i, r.ratio);
+            break;
+        case OutlineRelation::SecondEncloses:
+            keep(i, j, r.ratio);
+            break;
+        case OutlineRelation::Crossing:
+            throw OutlinesCrossError(i, j);
+        default:
+            break;
+        }
+    }
+
+    std::vector<std::int32_t> parent;
+
+private:
+    void keep(std::size_t inner, std::size_t outer, float ratio)
+    {
+        if (ratio > best[inner]) {
+            parent[inner] = static_cast<std::int32_t>(outer);
+            best[inner] = ratio;
+        }
+    }
+
+    std::vector<float> best;
+};
+
 } // namespace
 
 OutlineRelation relateClosedOutlines(const NestingOutline &a, const NestingOutline &b)
 {
-    std::unique_ptr<OuterIndex> index;
-    return relateIndexed(
-        a, b,
-        [&](bool outerIsA) -> const OuterIndex & {
-            index = std::make_unique<OuterIndex>(outerIsA ? a.polyline : b.polyline);
-            return *index;
-        },
-        [&](bool isA) { return (isA ? a : b).polyline.signedArea(); });
+    const BoxOrder order = boxOrder(a, b);
+    if (order.apart)
+        return {};
+    const OuterIndex index(order.outerIsA ? a.polyline : b.polyline);
+    QueryStack stack;
+    return relateOrdered(a, b, order, index, a.polyline.signedArea(), b.polyline.signedArea(),
+                         stack);
 }
 
 std::vector<std::int32_t> findNestingParents(const std::vector<NestingOutline> &outlines)
 {
     const std::size_t n = outlines.size();
-    std::vector<std::int32_t> parent(n, -1);
-    std::vector<float> best(n, 0.0f);
     // A whole board's outlines take seconds to relate (its edge and pours meet thousands of
     // pads): the run's job is asked between groups of them, as its ring offsets ask it.
     constexpr std::size_t kOutlinesPerAsk = 256;
     constexpr std::size_t kPairsPerAsk = 4096;
+    geometry::ThreadPool &pool = geometry::ThreadPool::lasting();
     // Each outline is four unions: a board's thousands are checked on the shared workers,
     // kOutlinesPerAsk at a time, and each group read in order before the next is begun: the
     // first that crosses itself is told, and Stop is asked between the groups as often as when
@@ -249,7 +301,7 @@ std::vector<std::int32_t> findNestingParents(const std::vector<NestingOutline> &
     std::vector<char> crosses(n, 0);
     for (std::size_t from = 0; from < n; from += kOutlinesPerAsk) {
         const std::size_t to = std::min(n, from + kOutlinesPerAsk);
-        geometry::SharedEach(geometry::ThreadPool::lasting(), to - from, [&](std::size_t k) {
+        geometry::SharedEach(pool, to - from, [&](std::size_t k) {
             crosses[from + k] = outlineCrossesItself(outlines[from + k].polyline) ? 1 : 0;
             g_crossingChecks.fetch_add(1, std::memory_order_relaxed);
         }).finish([](double) {}, 0.0, 0.0);
@@ -260,67 +312,109 @@ std::vector<std::int32_t> findNestingParents(const std::vector<NestingOutline> &
                 throw OutlinesCrossError(i, i);
         }
     }
-    // Each outline's segment index, built the first time it is the outer candidate, and its
-    // area, the first time it is asked.
+    // Each outline's segment index, made the first time it is the outer candidate, and its
+    // area, the first time a pair reads it.
     std::vector<std::unique_ptr<OuterIndex>> indices(n);
-    const auto indexOf = [&](std::size_t k) -> const OuterIndex & {
-        if (!indices[k])
-            indices[k] = std::make_unique<OuterIndex>(outlines[k].polyline);
-        return *indices[k];
-    };
     std::vector<float> areas(n);
-    std::vector<bool> areaKnown(n, false);
-    const auto areaOf = [&](std::size_t k) {
-        if (!areaKnown[k]) {
-            areas[k] = outlines[k].polyline.signedArea();
-            areaKnown[k] = true;
-        }
-        return areas[k];
-    };
-    const auto relate = [&](std::size_t i, std::size_t j) {
-        const OutlineRelation r = relateIndexed(
-            outlines[i], outlines[j],
-            [&](bool outerIsA) -> const OuterIndex & { return indexOf(outerIsA ? i : j); },
-            [&](bool isA) { return areaOf(isA ? i : j); });
-        switch (r.relation) {
-        case OutlineRelation::FirstEncloses:
-            if (r.ratio > best[j]) {
-                parent[j] = static_cast<std::int32_t>(i);
-                best[j] = r.ratio;
-            }
-            break;
-        case OutlineRelation::SecondEncloses:
-            if (r.ratio > best[i]) {
-                parent[i] = static_cast<std::int32_t>(j);
-                best[i] = r.ratio;
-            }
-            break;
-        case OutlineRelation::Crossing:
-            throw OutlinesCrossError(i, j);
-        default:
-            break;
-        }
-    };
+    ParentChoice choice(n);
     // Only outlines whose boxes meet can relate: a board's thousands of pads meet a few
-    // others each, so the pairs come from a sweep over the boxes along x, taken in the order
-    // every pair would be (the first crossing and the ties of the best fit stay the same).
+    // others each, so the pairs come from a sweep over the boxes, taken in the order every
+    // pair would be (the first crossing and the ties of the best fit stay the same).
     std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
-    if (candidatePairs(outlines, pairs)) {
-        for (std::size_t k = 0; k < pairs.size(); ++k) {
+    if (!candidatePairs(outlines, pairs)) {
+        QueryStack stack;
+        std::vector<char> areaKnown(n, 0);
+        const auto areaOf = [&](std::size_t k) {
+            if (!areaKnown[k]) {
+                areas[k] = outlines[k].polyline.signedArea();
+                areaKnown[k] = 1;
+            }
+            return areas[k];
+        };
+        std::size_t related = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t j = i + 1; j < n; ++j) {
+                if (++related % kPairsPerAsk == 0)
+                    Utility::throwIfRingLevelsCancelled();
+                const BoxOrder order = boxOrder(outlines[i], outlines[j]);
+                if (order.apart)
+                    continue;
+                std::unique_ptr<OuterIndex> &index = indices[order.outerIsA ? i : j];
+                if (!index)
+                    index = std::make_unique<OuterIndex>(outlines[order.outerIsA ? i : j].polyline);
+                choice.take(i, j,
+                            relateOrdered(outlines[i], outlines[j], order, *index, areaOf(i),
+                                          areaOf(j), stack));
+            }
+        return std::move(choice.parent);
+    }
+    // The pairs are related kPairsPerAsk at a time on the shared workers, the indices and
+    // areas they read made first, and read back in order: the parents, the crossing told and
+    // the asks of Stop are those of one pair after another, whichever threads took them. On
+    // the job's thread alone, a board's pairs left the workers idle for a third of a second.
+    constexpr std::size_t kPairsPerTask = 64;
+    enum Made : char
+    {
+        kArea = 1,
+        kIndex = 2
+    };
+    std::vector<char> made(n, 0);
+    std::vector<char> pending(n, 0);
+    std::vector<std::uint32_t> fresh;
+    std::vector<BoxOrder> orders(kPairsPerAsk);
+    std::vector<OutlineRelation> relations(kPairsPerAsk);
+    for (std::size_t from = 0; from < pairs.size(); from += kPairsPerAsk) {
+        const std::size_t to = std::min(pairs.size(), from + kPairsPerAsk);
+        fresh.clear();
+        const auto want = [&](std::uint32_t k, char what) {
+            if ((made[k] | pending[k]) & what)
+                return;
+            if (pending[k] == 0)
+                fresh.push_back(k);
+            pending[k] = char(pending[k] | what);
+        };
+        for (std::size_t k = from; k < to; ++k) {
+            const auto [i, j] = pairs[k];
+            BoxOrder &order = orders[k - from];
+            order = boxOrder(outlines[i], outlines[j]);
+            if (order.apart)
+                continue;
+            want(i, kArea);
+            want(j, kArea);
+            want(order.outerIsA ? i : j, kIndex);
+        }
+        geometry::SharedEach(pool, fresh.size(), [&](std::size_t f) {
+            const std::uint32_t k = fresh[f];
+            if (pending[k] & kArea)
+                areas[k] = outlines[k].polyline.signedArea();
+            if (pending[k] & kIndex)
+                indices[k] = std::make_unique<OuterIndex>(outlines[k].polyline);
+        }).finish([](double) {}, 0.0, 0.0);
+        for (const std::uint32_t k : fresh) {
+            made[k] = char(made[k] | pending[k]);
+            pending[k] = 0;
+        }
+        geometry::eachPiece(
+            pool, to - from, kPairsPerTask,
+            [&](std::size_t, std::size_t first, std::size_t last) {
+                QueryStack stack;
+                for (std::size_t p = first; p < last; ++p) {
+                    const auto [i, j] = pairs[from + p];
+                    const BoxOrder &order = orders[p];
+                    relations[p] = order.apart ? OutlineRelation()
+                                               : relateOrdered(outlines[i], outlines[j], order,
+                                                               *indices[order.outerIsA ? i : j],
+                                                               areas[i], areas[j], stack);
+                }
+            },
+            [](double) {}, 0.0, 0.0);
+        for (std::size_t k = from; k < to; ++k) {
             if (k % kPairsPerAsk == kPairsPerAsk - 1)
                 Utility::throwIfRingLevelsCancelled();
-            relate(pairs[k].first, pairs[k].second);
+            choice.take(pairs[k].first, pairs[k].second, relations[k - from]);
         }
-        return parent;
     }
-    std::size_t related = 0;
-    for (std::size_t i = 0; i < n; ++i)
-        for (std::size_t j = i + 1; j < n; ++j) {
-            if (++related % kPairsPerAsk == 0)
-                Utility::throwIfRingLevelsCancelled();
-            relate(i, j);
-        }
-    return parent;
+    return std::move(choice.parent);
 }
 
 std::size_t outlinesCheckedForCrossing()

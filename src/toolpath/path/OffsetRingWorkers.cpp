@@ -5,6 +5,7 @@
 
 #include "../ToolpathError.h"
 #include "../core/IslandOffsetter.h"
+#include "../core/PackedBoxIndex.h"
 #include "../core/SegmentGeometry.h"
 
 #include <geometry/Clipper.h>
@@ -117,38 +118,105 @@ void flagByNesting(const char *operation, const std::vector<polygon> &contours, 
         flags[outerByNesting(operation, paths)] = 1;
 }
 
-// How many of the other paths hold each path, from one vertex of it off their boundaries:
-// 0 for an outer boundary, 1 for its holes, 2 for an island in a hole, and so on.
-std::vector<int> nestingDepths(const Polylines &paths, RingPointsOf &boundaries)
+// Below this many paths every pair of boxes is compared; above it the boxes are indexed.
+constexpr std::size_t kIndexedPaths = 32;
+
+// Each path's box, low and high corners; false when a point is not finite, whose comparisons
+// an index would not keep.
+bool pathBoxes(const Polylines &paths, std::vector<std::pair<glm::dvec2, glm::dvec2>> &boxes)
 {
-    std::vector<std::pair<glm::dvec2, glm::dvec2>> boxes(paths.size());
+    bool finite = true;
+    boxes.resize(paths.size());
     for (std::size_t i = 0; i < paths.size(); ++i) {
         glm::dvec2 low(0.0), high(0.0);
         for (std::size_t k = 0; k < paths[i].size(); ++k) {
             const glm::dvec2 &p = paths[i][k];
+            finite = finite && std::isfinite(p.x) && std::isfinite(p.y);
             low = k == 0 ? p : glm::min(low, p);
             high = k == 0 ? p : glm::max(high, p);
         }
         boxes[i] = {low, high};
     }
-    std::vector<int> depths(paths.size(), 0);
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        for (std::size_t j = 0; j < paths.size(); ++j) {
-            if (i == j || paths[j].size() < 3 ||
-                glm::any(glm::lessThan(boxes[i].first, boxes[j].first)) ||
-                glm::any(glm::greaterThan(boxes[i].second, boxes[j].second)))
-                continue;
-            const Clip::RingPoints &boundary = boundaries.of(j);
-            for (const glm::dvec2 &p : paths[i]) {
-                const Clip::PointInPolygonResult where = boundary({p.x, p.y});
-                if (where == Clip::PointInPolygonResult::IsOn)
-                    continue;
-                if (where == Clip::PointInPolygonResult::IsInside)
-                    ++depths[i];
-                break;
-            }
-        }
+    return finite;
+}
+
+// The paths whose boxes meet the query box (touching counts), found from an index of the
+// boxes of those paths that take part.
+class PathBoxIndex
+{
+public:
+    template <typename TakesPart>
+    PathBoxIndex(const std::vector<std::pair<glm::dvec2, glm::dvec2>> &boxes, TakesPart takesPart)
+    {
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+            if (takesPart(i))
+                m_paths.push_back(i);
+        if (m_paths.empty())
+            return;
+        m_index.emplace(m_paths.size());
+        for (std::size_t i : m_paths)
+            m_index->add(boxes[i].first.x, boxes[i].first.y, boxes[i].second.x, boxes[i].second.y);
+        m_index->finish();
     }
+
+    // The paths found, in ascending order.
+    const std::vector<std::size_t> &meeting(const glm::dvec2 &low, const glm::dvec2 &high)
+    {
+        m_found.clear();
+        if (m_index) {
+            m_index->visitQuery(
+                low.x, low.y, high.x, high.y,
+                [&](std::size_t k) {
+                    m_found.push_back(m_paths[k]);
+                    return true;
+                },
+                m_stack);
+            std::sort(m_found.begin(), m_found.end());
+        }
+        return m_found;
+    }
+
+private:
+    std::vector<std::size_t> m_paths;
+    std::optional<cavc::PackedBoxIndex<double>> m_index;
+    std::vector<std::size_t> m_found;
+    std::vector<std::size_t> m_stack;
+};
+
+// How many of the other paths hold each path, from one vertex of it off their boundaries:
+// 0 for an outer boundary, 1 for its holes, 2 for an island in a hole, and so on.
+std::vector<int> nestingDepths(const Polylines &paths, RingPointsOf &boundaries)
+{
+    std::vector<std::pair<glm::dvec2, glm::dvec2>> boxes;
+    const bool finite = pathBoxes(paths, boxes);
+    std::vector<int> depths(paths.size(), 0);
+    const auto count = [&](std::size_t i, std::size_t j) {
+        if (i == j || paths[j].size() < 3 ||
+            glm::any(glm::lessThan(boxes[i].first, boxes[j].first)) ||
+            glm::any(glm::greaterThan(boxes[i].second, boxes[j].second)))
+            return;
+        const Clip::RingPoints &boundary = boundaries.of(j);
+        for (const glm::dvec2 &p : paths[i]) {
+            const Clip::PointInPolygonResult where = boundary({p.x, p.y});
+            if (where == Clip::PointInPolygonResult::IsOn)
+                continue;
+            if (where == Clip::PointInPolygonResult::IsInside)
+                ++depths[i];
+            break;
+        }
+    };
+    if (!finite || paths.size() < kIndexedPaths) {
+        for (std::size_t i = 0; i < paths.size(); ++i)
+            for (std::size_t j = 0; j < paths.size(); ++j)
+                count(i, j);
+        return depths;
+    }
+    // A board's region holds thousands of islands: comparing every pair of their boxes took
+    // longer than ringing them. A box holding another meets it.
+    PathBoxIndex index(boxes, [&](std::size_t j) { return paths[j].size() >= 3; });
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        for (std::size_t j : index.meeting(boxes[i].first, boxes[i].second))
+            count(i, j);
     return depths;
 }
 
@@ -212,12 +280,27 @@ std::vector<std::vector<std::size_t>> regionsSideBySide(const std::vector<polygo
             regionOf[i] = regions.size();
             regions.push_back({i});
         }
+    // A ring answers outside for a point beyond the y its vertices span: of a board's many
+    // outer boundaries, only those spanning the first vertex of a hole can take it.
+    std::vector<std::pair<glm::dvec2, glm::dvec2>> boxes;
+    std::optional<PathBoxIndex> spans;
+    if (pathBoxes(paths, boxes) && paths.size() >= kIndexedPaths) {
+        for (auto &box : boxes)
+            box.first.x = box.second.x = 0.0;
+        spans.emplace(boxes, [&](std::size_t j) { return depths[j] % 2 == 0; });
+    }
+    std::vector<std::size_t> every(paths.size());
+    for (std::size_t j = 0; j < paths.size(); ++j)
+        every[j] = j;
     for (std::size_t i = 0; i < paths.size(); ++i) {
         if (depths[i] % 2 == 0)
             continue;
         // The hole's boundary is the one outer of the depth just above that holds it.
+        const glm::dvec2 at(0.0, paths[i].front().y);
         bool placed = false;
-        for (std::size_t j = 0; j < paths.size() && !placed; ++j) {
+        for (std::size_t j : spans ? spans->meeting(at, at) : every) {
+            if (placed)
+                break;
             if (depths[j] != depths[i] - 1)
                 continue;
             const Clip::RingPoints &boundary = rings.of(j);

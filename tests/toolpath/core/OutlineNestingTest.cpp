@@ -358,3 +358,167 @@ TEST(OutlineNesting, StopEndsTheSelfCrossingChecksWithinAGroup)
         EXPECT_LT(after - before, outlines.size() / 4);
     }
 }
+
+namespace {
+
+// Board-sized sets whose pairs span several runs of the shared workers, their order shuffled
+// so that a pair's place in the order is not where it lies on the board.
+struct BoardCase
+{
+    std::string name;
+    std::vector<NestingOutline> outlines;
+};
+
+std::vector<NestingOutline> shuffled(std::vector<NestingOutline> outlines, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::shuffle(outlines.begin(), outlines.end(), random);
+    return outlines;
+}
+
+// Cells of squares four deep (outline, hole, island, hole in the island) inside an edge.
+std::vector<NestingOutline> nestedCells()
+{
+    std::vector<NestingOutline> outlines{nestOutline(nestRect(-1, -1, 241, 241))};
+    for (int i = 0; i < 24; ++i)
+        for (int j = 0; j < 24; ++j)
+            for (int d = 0; d < 4; ++d)
+                outlines.push_back(nestOutline(
+                    nestRect(10.0f * i + d, 10.0f * j + d, 10.0f * i + 9 - d, 10.0f * j + 9 - d)));
+    return shuffled(outlines, 11);
+}
+
+// Pads sharing edges with their neighbours, pads meeting at corners, and holes touching their
+// pad's outline in a point or along a stretch, inside an edge.
+std::vector<NestingOutline> touchingPads()
+{
+    std::vector<NestingOutline> outlines{nestOutline(nestRect(0, 0, 201, 201))};
+    for (int i = 0; i < 40; ++i)
+        for (int j = 0; j < 40; ++j) {
+            const float x = 1.0f + 5.0f * float(i), y = 1.0f + 5.0f * float(j);
+            if ((i + j) % 3 == 0) {
+                // Two pads side by side, the second touching the first's edge.
+                outlines.push_back(nestOutline(nestRect(x, y, x + 2, y + 2)));
+                outlines.push_back(nestOutline(nestRect(x + 2, y, x + 4, y + 2)));
+            } else if ((i + j) % 3 == 1) {
+                // Two pads meeting at a corner.
+                outlines.push_back(nestOutline(nestRect(x, y, x + 2, y + 2)));
+                outlines.push_back(nestOutline(nestRect(x + 2, y + 2, x + 4, y + 4)));
+            } else {
+                // A pad with a diamond hole touching it in a point and a slot along its edge.
+                outlines.push_back(nestOutline(nestRect(x, y, x + 4, y + 4)));
+                outlines.push_back(
+                    nestOutline({{x, y + 2}, {x + 1, y + 1}, {x + 2, y + 2}, {x + 1, y + 3}}));
+                outlines.push_back(nestOutline(nestRect(x + 3, y + 1, x + 4, y + 3)));
+            }
+        }
+    return shuffled(outlines, 12);
+}
+
+// Pours with many holes, islands in some holes and holes in some islands, pours side by side.
+std::vector<NestingOutline> holesInHoles()
+{
+    std::vector<NestingOutline> outlines;
+    for (int p = 0; p < 3; ++p) {
+        const float px = 130.0f * float(p);
+        outlines.push_back(nestOutline(nestRect(px, 0, px + 125, 125)));
+        for (int i = 0; i < 20; ++i)
+            for (int j = 0; j < 20; ++j) {
+                const float x = px + 2.0f + 6.0f * float(i), y = 2.0f + 6.0f * float(j);
+                outlines.push_back(nestOutline(nestRect(x, y, x + 5, y + 5)));
+                if ((i * 7 + j + p) % 2 == 0)
+                    outlines.push_back(nestOutline(nestRect(x + 1, y + 1, x + 4, y + 4)));
+                if ((i * 7 + j + p) % 4 == 0)
+                    outlines.push_back(nestOutline(nestRect(x + 2, y + 2, x + 3, y + 3)));
+            }
+    }
+    return shuffled(outlines, 13);
+}
+
+// Thousands of pads apart from each other in columns and rows, so most meet others along one
+// axis only, round an edge and a frame.
+std::vector<NestingOutline> padsApart()
+{
+    std::vector<NestingOutline> outlines{nestOutline(nestRect(0, 0, 90, 90)),
+                                         nestOutline(nestRect(1, 1, 89, 89))};
+    for (int i = 0; i < 70; ++i)
+        for (int j = 0; j < 70; ++j) {
+            const float x = 3.0f + 1.2f * float(i), y = 3.0f + 1.2f * float(j);
+            const float wide = (i + j) % 5 == 0 ? 1.1f : 0.5f;
+            outlines.push_back(nestOutline(nestRect(x, y, x + wide, y + 0.5f)));
+        }
+    return shuffled(outlines, 14);
+}
+
+const std::vector<BoardCase> &boardCases()
+{
+    static const std::vector<BoardCase> cases{{"nested cells", nestedCells()},
+                                              {"touching pads", touchingPads()},
+                                              {"holes in holes", holesInHoles()},
+                                              {"pads apart", padsApart()}};
+    return cases;
+}
+
+} // namespace
+
+// Related on the shared workers, and with every worker busy elsewhere so the waiter relates
+// them all, a board's outlines get the parents every pair gives one after another.
+TEST(OutlineNesting, BoardsGetTheParentsOfEveryPairOnAnyThreads)
+{
+    for (const BoardCase &c : boardCases()) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::int32_t> expected = parentsOfEveryPair(c.outlines);
+        ASSERT_GT(std::count_if(expected.begin(), expected.end(), [](int p) { return p >= 0; }),
+                  1000);
+        EXPECT_EQ(toolpath::findNestingParents(c.outlines), expected);
+        const fenrik::test::HeldWorkers held;
+        EXPECT_EQ(toolpath::findNestingParents(c.outlines), expected);
+    }
+}
+
+// Of two crossing pairs among a board's pads, related in one run of the workers or in
+// different runs, the first in the pairs' order is told, on any threads.
+TEST(OutlineNesting, TheFirstCrossingPairIsToldAmongABoardsThousands)
+{
+    using Pair = std::pair<std::size_t, std::size_t>;
+    const std::vector<NestingOutline> board = padBoard();
+    // The pad of outline k moved across the board's edge, or onto half of the pad before it.
+    const auto acrossTheEdge = [](std::vector<NestingOutline> &outlines, std::size_t k) {
+        const float y = outlines[k].polyline[0].y;
+        outlines[k] = nestOutline(nestRect(-0.25f, y, 0.25f, y + 0.5f));
+    };
+    const auto ontoTheOneBefore = [](std::vector<NestingOutline> &outlines, std::size_t k) {
+        const float x = outlines[k - 1].polyline[0].x + 0.25f, y = outlines[k - 1].polyline[0].y;
+        outlines[k] = nestOutline(nestRect(x, y, x + 0.5f, y + 0.5f));
+    };
+    struct Crossings
+    {
+        std::string name;
+        std::size_t first, second;
+        bool secondOntoTheOneBefore;
+        Pair told;
+    };
+    // The edge's pairs come first, thousands of them: two of them far apart in one run, or
+    // one of them and a pair of pads runs later.
+    for (const Crossings &c : {Crossings{"one run", 3000, 100, false, {0, 100}},
+                               Crossings{"two runs", 4000, 32, true, {0, 4000}}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<NestingOutline> outlines = board;
+        acrossTheEdge(outlines, c.first);
+        if (c.secondOntoTheOneBefore)
+            ontoTheOneBefore(outlines, c.second);
+        else
+            acrossTheEdge(outlines, c.second);
+        const auto told = [&] {
+            try {
+                toolpath::findNestingParents(outlines);
+            } catch (const toolpath::OutlinesCrossError &e) {
+                return Pair(e.first, e.second);
+            }
+            return Pair(0, 0);
+        };
+        EXPECT_EQ(told(), c.told);
+        const fenrik::test::HeldWorkers held;
+        EXPECT_EQ(told(), c.told);
+    }
+}

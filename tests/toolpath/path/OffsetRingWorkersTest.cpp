@@ -12,6 +12,11 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <vector>
+#include <utility>
+#include <string>
+#include <random>
+#include <numeric>
 
 namespace {
 
@@ -194,6 +199,121 @@ TEST(RegionsSideBySide, PartsAreToldApartEachWithItsHoles)
     }
     EXPECT_TRUE(regionsSideBySide(contoursOf({left, squareRing(2, 2, 2)})).empty());
     EXPECT_TRUE(regionsSideBySide(contoursOf({left})).empty());
+}
+
+// A board's region set drawn outline by outline, each told as an outer boundary or as a hole
+// of the outline drawn before, in an order shuffled from the drawing's.
+class RegionBoard
+{
+public:
+    // The outline's place in the drawing.
+    std::size_t outer(Polyline ring) { return add(std::move(ring), -1); }
+    std::size_t hole(Polyline ring, std::size_t of) { return add(std::move(ring), int(of)); }
+
+    // The contours shuffled, and the regions they make: each outer boundary's place with the
+    // places of its holes, by the place of the boundary, all ascending.
+    void shuffle(unsigned seed, std::vector<polygon> &contours,
+                 std::vector<std::vector<std::size_t>> &regions) const
+    {
+        std::vector<std::size_t> place(m_rings.size());
+        std::iota(place.begin(), place.end(), std::size_t(0));
+        std::mt19937 random(seed);
+        std::shuffle(place.begin(), place.end(), random);
+        std::vector<Polyline> shuffled(m_rings.size());
+        for (std::size_t k = 0; k < m_rings.size(); ++k)
+            shuffled[place[k]] = m_rings[k];
+        contours = contoursOf(shuffled);
+        std::vector<std::vector<std::size_t>> byPlace(m_rings.size());
+        for (std::size_t k = 0; k < m_rings.size(); ++k) {
+            if (m_holeOf[k] < 0)
+                byPlace[place[k]].insert(byPlace[place[k]].begin(), place[k]);
+            else
+                byPlace[place[std::size_t(m_holeOf[k])]].push_back(place[k]);
+        }
+        regions.clear();
+        for (std::vector<std::size_t> &region : byPlace)
+            if (!region.empty()) {
+                std::sort(region.begin() + 1, region.end());
+                regions.push_back(region);
+            }
+    }
+
+private:
+    std::size_t add(Polyline ring, int of)
+    {
+        m_rings.push_back(std::move(ring));
+        m_holeOf.push_back(of);
+        return m_rings.size() - 1;
+    }
+
+    std::vector<Polyline> m_rings;
+    std::vector<int> m_holeOf;
+};
+
+Polyline ringFrom(std::initializer_list<glm::dvec2> points)
+{
+    return Polyline(points);
+}
+
+// Pads apart in rows and columns, some with a hole; pads with pads and holes inside their
+// holes; pads side by side sharing their edges whose holes touch their pad at their first
+// vertex, at the top or the bottom of the pad (and so the next pad's edge), or lie level with
+// the next pads too.
+std::vector<std::pair<std::string, RegionBoard>> regionBoards()
+{
+    RegionBoard apart;
+    for (int i = 0; i < 40; ++i)
+        for (int j = 0; j < 40; ++j) {
+            const std::size_t pad = apart.outer(squareRing(3.0 * i, 3.0 * j, 2.0));
+            if ((i + 2 * j) % 3 == 0)
+                apart.hole(squareRing(3.0 * i + 0.5, 3.0 * j + 0.5, 1.0), pad);
+        }
+    RegionBoard deep;
+    for (int i = 0; i < 16; ++i)
+        for (int j = 0; j < 16; ++j) {
+            const double x = 10.0 * i, y = 10.0 * j;
+            const std::size_t pad = deep.outer(squareRing(x, y, 9.0));
+            deep.hole(squareRing(x + 1, y + 1, 7.0), pad);
+            const std::size_t island = deep.outer(squareRing(x + 2, y + 2, 5.0));
+            deep.hole(squareRing(x + 3, y + 3, 3.0), island);
+        }
+    RegionBoard touching;
+    for (int i = 0; i < 30; ++i)
+        for (int j = 0; j < 30; ++j) {
+            // Pads four wide sharing their sides with the next in the row and the column.
+            const double x = 4.0 * i, y = 4.0 * j;
+            const std::size_t pad = touching.outer(squareRing(x, y, 4.0));
+            switch ((i + j) % 3) {
+            case 0: // First vertex on the pad's top edge.
+                touching.hole(
+                    ringFrom({{x + 2, y + 4}, {x + 1, y + 3}, {x + 2, y + 2}, {x + 3, y + 3}}),
+                    pad);
+                break;
+            case 1: // First vertex on the pad's bottom edge.
+                touching.hole(
+                    ringFrom({{x + 2, y}, {x + 3, y + 1}, {x + 2, y + 2}, {x + 1, y + 1}}), pad);
+                break;
+            default: // Level with the pads on either side, which share its pad's edges.
+                touching.hole(squareRing(x + 1, y + 1, 2.0), pad);
+                break;
+            }
+        }
+    return {{"pads apart", apart}, {"pads in holes", deep}, {"touching pads", touching}};
+}
+
+// A board's thousands of regions are told apart each with its own holes, whatever their order.
+TEST(RegionsSideBySide, ABoardsRegionsEachGetTheirHoles)
+{
+    for (const auto &[name, board] : regionBoards()) {
+        SCOPED_TRACE(name);
+        for (unsigned seed : {1u, 2u}) {
+            std::vector<polygon> contours;
+            std::vector<std::vector<std::size_t>> regions;
+            board.shuffle(seed, contours, regions);
+            ASSERT_GT(regions.size(), 200u);
+            EXPECT_EQ(regionsSideBySide(contours), regions);
+        }
+    }
 }
 
 TEST(CollectOffsetRings, OpenContourRingsStayOpen)
