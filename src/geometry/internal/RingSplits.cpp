@@ -4,6 +4,7 @@
 #include "mesh/ThreadPool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
@@ -176,8 +177,31 @@ SplitGrid binVertices(const Segments &segments, const std::vector<char> &flat,
     // The points of a crowded cell by x (then y): a segment looks only at those within its own
     // stretch of the cell. Equal points share a cell: side by side in a sorted one, found
     // pair by pair in the few points of another.
+    // The search asked for repeats (the plain one) sorts every cell and numbers its distinct
+    // points one after another, in the same pass, for the graph the repair builds after.
     bool twice = false;
-    for (std::size_t bin = 0; bin + 1 < first.size(); ++bin) {
+    std::vector<std::uint32_t> &ids = buffers.ids;
+    if (repeated) {
+        ids.resize(segments.size());
+        std::uint32_t id = 0;
+        for (std::size_t bin = 0; bin + 1 < first.size(); ++bin) {
+            const std::uint32_t n0 = first[bin], n1 = first[bin + 1];
+            if (n1 == n0)
+                continue;
+            if (n1 - n0 > 1)
+                std::sort(binned.begin() + n0, binned.begin() + n1, pointLess);
+            ids[n0] = id;
+            for (std::uint32_t n = n0 + 1; n < n1; ++n) {
+                if (binned[n] == binned[n - 1])
+                    twice = true;
+                else
+                    ++id;
+                ids[n] = id;
+            }
+            ++id;
+        }
+    }
+    for (std::size_t bin = 0; bin + 1 < first.size() && !repeated; ++bin) {
         const auto n0 = binned.begin() + first[bin], n1 = binned.begin() + first[bin + 1];
         if (n1 - n0 > kSortedCell) {
             std::sort(n0, n1, pointLess);
@@ -199,7 +223,7 @@ SplitGrid binVertices(const Segments &segments, const std::vector<char> &flat,
     grid.rows = rows;
     grid.starts = first.data();
     grid.points = binned.data();
-    buffers.cells = {true, minX, minY, shift, columns, rows};
+    buffers.cells = {repeated != nullptr, minX, minY, shift, columns, rows};
     return grid;
 }
 
@@ -426,51 +450,50 @@ bool splitAtVertices(Scratch &scratch, bool shortcuts, bool inPieces,
 
 bool numberStarts(Scratch &scratch, std::vector<int> &from, std::size_t &count)
 {
-    SearchBuffers &buffers = scratch.plain;
+    const SearchBuffers &buffers = scratch.plain;
     const CellLayout &cells = buffers.cells;
     if (!cells.any)
         return false;
     const Segments &segments = scratch.segments;
-    const auto binOf = [&cells](const IntPoint &p) {
-        return static_cast<std::size_t>((p.X - cells.minX) >> cells.shift) +
-               cells.columns * static_cast<std::size_t>((p.Y - cells.minY) >> cells.shift);
-    };
-    // Every cell sorted, its distinct points numbered one after another: a point's number is
-    // then found in its own cell alone, rather than every start sorted with its segment.
     const std::vector<std::uint32_t> &first = buffers.first;
-    std::vector<IntPoint> &binned = buffers.binned;
-    std::vector<std::uint32_t> &ids = buffers.ids;
-    ids.resize(first.back());
-    std::uint32_t id = 0;
-    for (std::size_t bin = 0; bin + 1 < first.size(); ++bin) {
-        const auto n0 = binned.begin() + first[bin], n1 = binned.begin() + first[bin + 1];
-        if (n1 - n0 > 1 && n1 - n0 <= kSortedCell)
-            std::sort(n0, n1, pointLess);
-        for (std::uint32_t n = first[bin]; n < first[bin + 1]; ++n) {
-            if (n > first[bin] && binned[n] != binned[n - 1])
-                ++id;
-            ids[n] = id;
+    const IntPoint *const binned = buffers.binned.data();
+    const std::uint32_t *const ids = buffers.ids.data();
+    // Each cell is sorted and numbered (binVertices): a point's number is found in its own
+    // cell alone.
+    std::atomic<bool> missing{false};
+    const auto look = [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            const IntPoint &p = segments[i].a;
+            const std::size_t bin =
+                static_cast<std::size_t>((p.X - cells.minX) >> cells.shift) +
+                cells.columns * static_cast<std::size_t>((p.Y - cells.minY) >> cells.shift);
+            const IntPoint *const n0 = binned + first[bin];
+            const IntPoint *const n1 = binned + first[bin + 1];
+            const IntPoint *at = n0;
+            if (n1 - n0 > kSortedCell)
+                at = std::lower_bound(n0, n1, p, pointLess);
+            else
+                while (at != n1 && *at != p)
+                    ++at;
+            if (at == n1 || *at != p) {
+                missing = true;
+                return;
+            }
+            from[i] = static_cast<int>(ids[at - binned]);
         }
-        if (first[bin + 1] > first[bin])
-            ++id;
-    }
+    };
     from.resize(segments.size());
-    for (std::size_t i = 0; i < segments.size(); ++i) {
-        const IntPoint &p = segments[i].a;
-        const std::size_t bin = binOf(p);
-        const IntPoint *const n0 = binned.data() + first[bin];
-        const IntPoint *const n1 = binned.data() + first[bin + 1];
-        const IntPoint *at = n0;
-        if (n1 - n0 > kSortedCell)
-            at = std::lower_bound(n0, n1, p, pointLess);
-        else
-            while (at != n1 && *at != p)
-                ++at;
-        if (at == n1 || *at != p)
-            return false;
-        from[i] = static_cast<int>(ids[static_cast<std::size_t>(at - binned.data())]);
-    }
-    count = id;
+    // Every segment looks up its own start: a large set's pieces side by side.
+    if (segments.size() < kParallelSweepSegments)
+        look(0, segments.size());
+    else
+        geometry::eachPiece(
+            geometry::ThreadPool::lasting(), segments.size(), kSplitPiece,
+            [&look](std::size_t, std::size_t begin, std::size_t end) { look(begin, end); },
+            [](double) {}, 0.0, 0.0);
+    if (missing)
+        return false;
+    count = first.back() == 0 ? 0 : std::size_t(ids[first.back() - 1]) + 1;
     return true;
 }
 
