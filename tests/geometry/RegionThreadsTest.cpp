@@ -85,6 +85,44 @@ TEST(RegionThreads, LargeRingRepairKeepsTheEnginesArea)
     EXPECT_EQ(fast.parents, full.parents);
 }
 
+// Rectangles in rows cut into columns, each part with a vertex of its own on the column line
+// it shares with the next: the repair splits the lines' edges and joins every row's parts.
+ClipperLib::Paths partsInColumns(int columns, int rows)
+{
+    const ClipperLib::cInt width = 3000, height = 2000;
+    ClipperLib::Paths out;
+    for (int j = 0; j < columns; ++j)
+        for (int i = 0; i < rows; ++i) {
+            const ClipperLib::cInt x0 = j * width, x1 = x0 + width, y0 = i * height;
+            ClipperLib::Path ring = {{x0, y0}, {x1, y0}};
+            if (j % 2 == 0)
+                ring.push_back({x1, y0 + height / 4});
+            ring.push_back({x1, y0 + height / 2});
+            ring.push_back({x0, y0 + height / 2});
+            if (j % 2 == 1)
+                ring.push_back({x0, y0 + height / 3});
+            out.push_back(std::move(ring));
+        }
+    return out;
+}
+
+TEST(RegionThreads, LargeRepairsOnWorkersAtOnceGiveTheFullSearchsRings)
+{
+    // Each repair searches its segments and numbers their vertices in pieces on the workers
+    // the others hold too.
+    const ClipperLib::Paths parts = partsInColumns(70, 60);
+    const Clip::Bridge::RepairedRings full =
+        Clip::Bridge::repairRings(parts, false, Clip::Bridge::RepairSearch::Full);
+    ASSERT_EQ(full.rings.size(), 60u);
+    constexpr std::size_t kRepairs = 4;
+    std::vector<Clip::Bridge::RepairedRings> repaired(kRepairs);
+    geometry::SharedEach(geometry::ThreadPool::lasting(), kRepairs, [&](std::size_t k) {
+        repaired[k] = Clip::Bridge::repairRings(parts, false);
+    }).finish([](double) {}, 0.0, 0.0);
+    for (const Clip::Bridge::RepairedRings &r : repaired)
+        EXPECT_TRUE(r.rings == full.rings);
+}
+
 TEST(RegionThreads, UnionsOnEveryWorkerAtOnceFinish)
 {
     // Each task holds a worker and waits on helpers posted behind the others: it must take

@@ -264,4 +264,128 @@ TEST(RingRepairSearch, PiecesGiveTheWholeSearchsRings)
     }
 }
 
+// Bands of a wavy strip cut into columns as the level offsets cut them: each part runs up
+// its right column line and down its left one, and neighbours put different vertices on the
+// line they share (one an extra vertex amid it), so that the repair splits the line's edges,
+// drops the halves laid in opposite directions and joins the parts.
+Paths bandsInColumns(int columns, int bands, int samples)
+{
+    const cInt width = 24000, height = 20000;
+    const auto wave = [](cInt x) { return ((x / 1000) * 7919 % 2003) - 1001; };
+    Paths out;
+    for (int j = 0; j < columns; ++j)
+        for (int b = 0; b < bands; ++b) {
+            const cInt x0 = j * width, x1 = x0 + width, y = b * height;
+            Path ring;
+            for (int k = 0; k <= samples; ++k) {
+                const cInt x = x0 + width * k / samples;
+                ring.push_back({x, y + wave(x)});
+            }
+            if (j % 2 == 0)
+                ring.push_back({x1, y + height / 4});
+            for (int k = samples; k >= 0; --k) {
+                const cInt x = x0 + width * k / samples;
+                ring.push_back({x, y + height / 2 + wave(x)});
+            }
+            if (j % 2 == 1)
+                ring.push_back({x0, y + height / 3});
+            out.push_back(std::move(ring));
+        }
+    return out;
+}
+
+double areaOf(const Paths &rings)
+{
+    double area = 0.0;
+    for (const Path &ring : rings)
+        area += ClipperLib::Area(ring);
+    return area;
+}
+
+// Rings given to the repair as they are (the parts of an offset, not an engine's union), where
+// they touch and overlap: each search gives the full search's rings, in the same order with
+// the same vertices, and the area the engine's union of them has.
+TEST(RingRepairSearch, EverySearchGivesTheFullSearchsRingsWhereRingsMeet)
+{
+    const cInt u = static_cast<cInt>(kScale);
+    const std::vector<Case> cases = {
+        // One ring through its own vertex, and through two of its vertices twice.
+        {"bow tie", {{{0, 0}, {2 * u, 0}, {u, u}, {2 * u, 2 * u}, {0, 2 * u}, {u, u}}}, {}},
+        {"beads",
+         {{{0, 0},
+           {u, -u},
+           {2 * u, 0},
+           {3 * u, -u},
+           {4 * u, 0},
+           {5 * u, -u},
+           {6 * u, 0},
+           {5 * u, u},
+           {4 * u, 0},
+           {3 * u, u},
+           {2 * u, 0},
+           {u, u}}},
+         {}},
+        {"shared corner", {engineSquare(0, 0, 1), engineSquare(1, 1, 1)}, {}},
+        // Squares whose sides overlap along x = 2 in opposite directions, each with an end
+        // amid the other's side.
+        {"collinear overlap",
+         {{{0, 0}, {2 * u, 0}, {2 * u, 2 * u}, {0, 2 * u}},
+          {{2 * u, u}, {4 * u, u}, {4 * u, 3 * u}, {2 * u, 3 * u}}},
+         {}},
+        // Level edges overlapping along y = 0 and a third ring touching both at their corner.
+        {"level overlap",
+         {{{0, 0}, {0, -2 * u}, {3 * u, -2 * u}, {3 * u, 0}},
+          {{u, 0}, {4 * u, 0}, {4 * u, 2 * u}, {u, 2 * u}},
+          engineSquare(4, 2, 1)},
+         {}},
+        // Overlaps along a column line and along a level edge in one set: the set's flat and
+        // steep edges both split, a steep one of the first ring before a flat one of another.
+        {"overlaps both ways",
+         {{{0, 0}, {2 * u, 0}, {2 * u, 2 * u}, {0, 2 * u}},
+          {{2 * u, u}, {4 * u, u}, {4 * u, 3 * u}, {2 * u, 3 * u}},
+          {{u, -2 * u}, {3 * u, -2 * u}, {3 * u, 0}, {u, 0}}},
+         {}},
+        // A rectangle cut at x = 2: the right part comes down the line through two vertices
+        // the left part lacks.
+        {"along a column line",
+         {{{0, 0}, {2 * u, 0}, {2 * u, 2 * u}, {0, 2 * u}},
+          {{2 * u, 0},
+           {4 * u, 0},
+           {4 * u, 2 * u},
+           {2 * u, 2 * u},
+           {2 * u, 3 * u / 2},
+           {2 * u, u / 2}}},
+         {}},
+        {"bands in a few columns", bandsInColumns(3, 4, 6), {}},
+        // Enough segments to be searched in pieces.
+        {"bands in columns", bandsInColumns(40, 40, 8), {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ClipperLib::Clipper clipper;
+        clipper.AddPaths(c.subjects, ClipperLib::ptSubject, true);
+        Paths united;
+        ASSERT_TRUE(clipper.Execute(ClipperLib::ctUnion, united, ClipperLib::pftNonZero,
+                                    ClipperLib::pftNonZero));
+        for (const bool parents : {false, true}) {
+            const Clip::Bridge::RepairedRings full =
+                Clip::Bridge::repairRings(c.subjects, parents, Clip::Bridge::RepairSearch::Full);
+            ASSERT_FALSE(full.rings.empty());
+            EXPECT_EQ(areaOf(full.rings), areaOf(united));
+            for (const auto search :
+                 {Clip::Bridge::RepairSearch::Shortcuts, Clip::Bridge::RepairSearch::Whole}) {
+                SCOPED_TRACE(int(search));
+                const Clip::Bridge::RepairedRings repaired =
+                    Clip::Bridge::repairRings(c.subjects, parents, search);
+                EXPECT_TRUE(repaired.rings == full.rings);
+                EXPECT_EQ(repaired.parents, full.parents);
+            }
+        }
+    }
+    // The columns' parts join into one ring a band.
+    const Clip::Bridge::RepairedRings joined =
+        Clip::Bridge::repairRings(bandsInColumns(40, 40, 8), false);
+    EXPECT_EQ(joined.rings.size(), 40u);
+}
+
 } // namespace

@@ -448,25 +448,28 @@ RepairedRings repair(ClipperLib::Paths rings, bool withParents, bool again, Repa
     Graph graph;
     std::size_t vertexCount = 0;
     if (shortcuts) {
-        // The start points sorted once with their segments number the vertices in the same
-        // order as the sorted list does, without a search per segment; a segment ends where
-        // the next one of its ring starts (or the ring's first, at its end).
-        std::vector<std::pair<IntPoint, int>> &starts = scratch.starts;
-        starts.resize(segments.size());
-        for (std::size_t i = 0; i < segments.size(); ++i)
-            starts[i] = {segments[i].a, static_cast<int>(i)};
-        std::sort(starts.begin(), starts.end(),
-                  [](const std::pair<IntPoint, int> &p, const std::pair<IntPoint, int> &q) {
-                      return pointLess(p.first, q.first);
-                  });
-        graph.from.resize(segments.size());
-        int id = -1;
-        for (std::size_t k = 0; k < starts.size(); ++k) {
-            if (k == 0 || starts[k].first != starts[k - 1].first)
-                ++id;
-            graph.from[static_cast<std::size_t>(starts[k].second)] = id;
+        // Which number a vertex gets does not change the rings, only that equal points share
+        // one: the split search's cells number them, else the start points sorted once with
+        // their segments do, without a search per segment. A segment ends where the next one
+        // of its ring starts (or the ring's first, at its end).
+        if (!numberStarts(scratch, graph.from, vertexCount)) {
+            std::vector<std::pair<IntPoint, int>> &starts = scratch.starts;
+            starts.resize(segments.size());
+            for (std::size_t i = 0; i < segments.size(); ++i)
+                starts[i] = {segments[i].a, static_cast<int>(i)};
+            std::sort(starts.begin(), starts.end(),
+                      [](const std::pair<IntPoint, int> &p, const std::pair<IntPoint, int> &q) {
+                          return pointLess(p.first, q.first);
+                      });
+            graph.from.resize(segments.size());
+            int id = -1;
+            for (std::size_t k = 0; k < starts.size(); ++k) {
+                if (k == 0 || starts[k].first != starts[k - 1].first)
+                    ++id;
+                graph.from[static_cast<std::size_t>(starts[k].second)] = id;
+            }
+            vertexCount = static_cast<std::size_t>(id + 1);
         }
-        vertexCount = static_cast<std::size_t>(id + 1);
         graph.to.resize(segments.size());
         for (std::size_t begin = 0; begin < segments.size();) {
             std::size_t end = begin + 1;

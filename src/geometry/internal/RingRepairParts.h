@@ -110,11 +110,21 @@ struct Event
     int segment;
 };
 
-
 // Insert and remove events of the non-vertical segments.
 std::vector<Event> sweepEvents(const Segments &segments);
 
 using Split = std::pair<int, IntPoint>; // segment, vertex
+
+// Where a search's grid puts a point: the cell's place in first, or none when the search
+// binned nothing.
+struct CellLayout
+{
+    bool any = false;
+    cInt minX = 0, minY = 0;
+    int shift = 0;
+    std::size_t columns = 0, rows = 0;
+};
+
 // What one split search fills: kept between repairs with the rest of the scratch.
 struct SearchBuffers
 {
@@ -122,11 +132,15 @@ struct SearchBuffers
     std::vector<std::uint32_t> first;
     std::vector<IntPoint> binned;
     std::vector<Split> splits;
+    // The vertex number of each binned point, once the cells are numbered.
+    std::vector<std::uint32_t> ids;
+    CellLayout cells;
 
     std::size_t bytes() const
     {
         return widths.capacity() * sizeof(cInt) + first.capacity() * sizeof(std::uint32_t) +
-               binned.capacity() * sizeof(IntPoint) + splits.capacity() * sizeof(Split);
+               binned.capacity() * sizeof(IntPoint) + splits.capacity() * sizeof(Split) +
+               ids.capacity() * sizeof(std::uint32_t);
     }
 };
 
@@ -160,6 +174,12 @@ struct Scratch
 // segments are searched in pieces side by side unless inPieces is false.
 bool splitAtVertices(Scratch &scratch, bool shortcuts, bool inPieces,
                      std::optional<bool> &repeated);
+
+// Numbers the distinct start points of the scratch's segments from the plain search's cells,
+// which split segments still start at (a split adds no vertex): from[i] for segment i, and
+// the count. Equal points get one number, others different ones, in no particular order.
+// False when that search binned nothing (or a start is not among its points).
+bool numberStarts(Scratch &scratch, std::vector<int> &from, std::size_t &count);
 
 // The ring directly around each ring, -1 at the top (RingNesting.cpp).
 std::vector<int> parentRings(const ClipperLib::Paths &rings);

@@ -4,6 +4,7 @@
 #include "mesh/ThreadPool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
@@ -100,6 +101,7 @@ SplitGrid binVertices(const Segments &segments, const std::vector<char> &flat,
                       SearchBuffers &buffers, std::optional<bool> *repeated = nullptr)
 {
     SplitGrid grid;
+    buffers.cells = {};
     const auto swept = [&](std::size_t i) { return sweptBy<Steep>(segments, flat, i); };
     const auto ends = [&segments](std::size_t i) { return endsOf<Steep>(segments, i); };
     if (segments.empty())
@@ -175,8 +177,31 @@ SplitGrid binVertices(const Segments &segments, const std::vector<char> &flat,
     // The points of a crowded cell by x (then y): a segment looks only at those within its own
     // stretch of the cell. Equal points share a cell: side by side in a sorted one, found
     // pair by pair in the few points of another.
+    // The search asked for repeats (the plain one) sorts every cell and numbers its distinct
+    // points one after another, in the same pass, for the graph the repair builds after.
     bool twice = false;
-    for (std::size_t bin = 0; bin + 1 < first.size(); ++bin) {
+    std::vector<std::uint32_t> &ids = buffers.ids;
+    if (repeated) {
+        ids.resize(segments.size());
+        std::uint32_t id = 0;
+        for (std::size_t bin = 0; bin + 1 < first.size(); ++bin) {
+            const std::uint32_t n0 = first[bin], n1 = first[bin + 1];
+            if (n1 == n0)
+                continue;
+            if (n1 - n0 > 1)
+                std::sort(binned.begin() + n0, binned.begin() + n1, pointLess);
+            ids[n0] = id;
+            for (std::uint32_t n = n0 + 1; n < n1; ++n) {
+                if (binned[n] == binned[n - 1])
+                    twice = true;
+                else
+                    ++id;
+                ids[n] = id;
+            }
+            ++id;
+        }
+    }
+    for (std::size_t bin = 0; bin + 1 < first.size() && !repeated; ++bin) {
         const auto n0 = binned.begin() + first[bin], n1 = binned.begin() + first[bin + 1];
         if (n1 - n0 > kSortedCell) {
             std::sort(n0, n1, pointLess);
@@ -198,6 +223,7 @@ SplitGrid binVertices(const Segments &segments, const std::vector<char> &flat,
     grid.rows = rows;
     grid.starts = first.data();
     grid.points = binned.data();
+    buffers.cells = {repeated != nullptr, minX, minY, shift, columns, rows};
     return grid;
 }
 
@@ -282,6 +308,11 @@ void findSplits(const Segments &segments, const std::vector<char> &flat, const S
     }
 }
 
+bool bySegment(const Split &p, const Split &q)
+{
+    return p.first < q.first;
+}
+
 // Below this many segments a second thread costs more than the sweep it takes over.
 constexpr std::size_t kParallelSweepSegments = 20000;
 // Segments searched by one task of a large set.
@@ -323,9 +354,16 @@ bool splitAtVertices(Scratch &scratch, bool shortcuts, bool inPieces,
         bin(0);
         bin(1);
         Utility::throwIfRingLevelStepCancelled();
-        findSplits<false>(segments, flat, plainGrid, shortcuts, 0, segments.size(), splits);
+        std::vector<Split> &plainSplits = scratch.steep.splits;
+        plainSplits.clear();
+        findSplits<false>(segments, flat, plainGrid, shortcuts, 0, segments.size(), plainSplits);
         Utility::throwIfRingLevelStepCancelled();
-        findSplits<true>(segments, flat, steepGrid, shortcuts, 0, segments.size(), splits);
+        const std::size_t plainCount = plainSplits.size();
+        findSplits<true>(segments, flat, steepGrid, shortcuts, 0, segments.size(), plainSplits);
+        std::merge(plainSplits.begin(),
+                   plainSplits.begin() + static_cast<std::ptrdiff_t>(plainCount),
+                   plainSplits.begin() + static_cast<std::ptrdiff_t>(plainCount), plainSplits.end(),
+                   std::back_inserter(splits), bySegment);
     } else {
         // Stop is asked here between the steps, never inside the shared ones: how often it is
         // asked must not hang on which pieces this thread took.
@@ -346,18 +384,23 @@ bool splitAtVertices(Scratch &scratch, bool shortcuts, bool inPieces,
             else
                 findSplits<true>(segments, flat, steepGrid, shortcuts, begin, end, found[k]);
         }).finish([](double) {}, 0.0, 0.0);
-        for (std::size_t k = 0; k < 2 * pieces; ++k)
-            splits.insert(splits.end(), found[k].begin(), found[k].end());
+        // A piece's two lists hold different segments, each in order: merged, the pieces one
+        // after another list every segment's splits together and the segments in order.
+        for (std::size_t k = 0; k < 2 * pieces; k += 2)
+            std::merge(found[k].begin(), found[k].end(), found[k + 1].begin(), found[k + 1].end(),
+                       std::back_inserter(splits), bySegment);
     }
 
     Utility::throwIfRingLevelStepCancelled();
     if (splits.empty())
         return false;
 
-    std::sort(splits.begin(), splits.end(), [](const Split &p, const Split &q) {
-        return p.first != q.first ? p.first < q.first : pointLess(p.second, q.second);
-    });
-    splits.erase(std::unique(splits.begin(), splits.end()), splits.end());
+    if (!shortcuts) {
+        std::sort(splits.begin(), splits.end(), [](const Split &p, const Split &q) {
+            return p.first != q.first ? p.first < q.first : pointLess(p.second, q.second);
+        });
+        splits.erase(std::unique(splits.begin(), splits.end()), splits.end());
+    }
     Segments &out = scratch.spare;
     out.clear();
     out.reserve(segments.size() + splits.size());
@@ -371,6 +414,16 @@ bool splitAtVertices(Scratch &scratch, bool shortcuts, bool inPieces,
             out.push_back(s);
             continue;
         }
+        std::size_t groupEnd = end;
+        // The search finds a vertex once for every segment starting there: each once, in the
+        // order of the points (which the sort along the segment takes as it is given).
+        if (shortcuts) {
+            const auto group = splits.begin() + static_cast<std::ptrdiff_t>(k);
+            std::sort(group, splits.begin() + static_cast<std::ptrdiff_t>(end),
+                      [](const Split &p, const Split &q) { return pointLess(p.second, q.second); });
+            const auto kept = std::unique(group, splits.begin() + static_cast<std::ptrdiff_t>(end));
+            groupEnd = static_cast<std::size_t>(kept - splits.begin());
+        }
         // In order along the segment; snapped points may stray sideways from it.
         const auto along = [&s](const IntPoint &p) {
             return Wide(p.X - s.a.X) * Wide(s.b.X - s.a.X) +
@@ -378,10 +431,10 @@ bool splitAtVertices(Scratch &scratch, bool shortcuts, bool inPieces,
         };
         std::sort(
             splits.begin() + static_cast<std::ptrdiff_t>(k),
-            splits.begin() + static_cast<std::ptrdiff_t>(end),
+            splits.begin() + static_cast<std::ptrdiff_t>(groupEnd),
             [&along](const Split &p, const Split &q) { return along(p.second) < along(q.second); });
         IntPoint from = s.a;
-        for (std::size_t n = k; n < end; ++n) {
+        for (std::size_t n = k; n < groupEnd; ++n) {
             const IntPoint &p = splits[n].second;
             if (p == from || p == s.b)
                 continue;
@@ -392,6 +445,55 @@ bool splitAtVertices(Scratch &scratch, bool shortcuts, bool inPieces,
         k = end;
     }
     segments.swap(out);
+    return true;
+}
+
+bool numberStarts(Scratch &scratch, std::vector<int> &from, std::size_t &count)
+{
+    const SearchBuffers &buffers = scratch.plain;
+    const CellLayout &cells = buffers.cells;
+    if (!cells.any)
+        return false;
+    const Segments &segments = scratch.segments;
+    const std::vector<std::uint32_t> &first = buffers.first;
+    const IntPoint *const binned = buffers.binned.data();
+    const std::uint32_t *const ids = buffers.ids.data();
+    // Each cell is sorted and numbered (binVertices): a point's number is found in its own
+    // cell alone.
+    std::atomic<bool> missing{false};
+    const auto look = [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            const IntPoint &p = segments[i].a;
+            const std::size_t bin =
+                static_cast<std::size_t>((p.X - cells.minX) >> cells.shift) +
+                cells.columns * static_cast<std::size_t>((p.Y - cells.minY) >> cells.shift);
+            const IntPoint *const n0 = binned + first[bin];
+            const IntPoint *const n1 = binned + first[bin + 1];
+            const IntPoint *at = n0;
+            if (n1 - n0 > kSortedCell)
+                at = std::lower_bound(n0, n1, p, pointLess);
+            else
+                while (at != n1 && *at != p)
+                    ++at;
+            if (at == n1 || *at != p) {
+                missing = true;
+                return;
+            }
+            from[i] = static_cast<int>(ids[at - binned]);
+        }
+    };
+    from.resize(segments.size());
+    // Every segment looks up its own start: a large set's pieces side by side.
+    if (segments.size() < kParallelSweepSegments)
+        look(0, segments.size());
+    else
+        geometry::eachPiece(
+            geometry::ThreadPool::lasting(), segments.size(), kSplitPiece,
+            [&look](std::size_t, std::size_t begin, std::size_t end) { look(begin, end); },
+            [](double) {}, 0.0, 0.0);
+    if (missing)
+        return false;
+    count = first.back() == 0 ? 0 : std::size_t(ids[first.back() - 1]) + 1;
     return true;
 }
 
