@@ -2,6 +2,7 @@
 #include "GcodeWriter.h"
 
 #include "../text/GcodeError.h"
+#include "internal/StopAsk.h"
 #include "internal/WriterText.h"
 
 #include <toolpath/fitting/ArcFitter.h>
@@ -35,6 +36,7 @@ public:
     void pointRun(Role role, ListView<glm::vec3> points, std::size_t first, std::size_t last)
     {
         for (std::size_t k = first; k <= last; ++k) {
+            ask();
             const glm::vec3 v = points[k];
             const bool firstVertex = k == first;
             if (role == Role::Continuation)
@@ -54,6 +56,7 @@ public:
 
     void arc(Role role, const ArcFitterSegment &s)
     {
+        ask();
         const glm::vec3 a = s.arc_start_point, e = s.arc_end_point;
         if (role == Role::Continuation)
             continuationArcLink(a);
@@ -332,6 +335,8 @@ private:
     std::string &out;
     const PathGenParams &p;
     const bool laser;
+    // Asks the job of the state it writes for (none on a helper).
+    StopAsk ask{w};
 };
 
 // Whether the fitted segments run through the group without a gap.
@@ -424,7 +429,9 @@ bool likelyStart(const GcodeWriter &before, const ToolpathGeometry &g, std::size
 void drillingWalk(GcodeWriter &w, std::string &out, const ToolpathGeometry &g,
                   const PathGenParams &p)
 {
+    StopAsk ask(w);
     for (std::size_t i = 0; i < g.positions.size(); ++i) {
+        ask();
         const glm::vec3 v = g.positions.at(i);
         const bool travel = isTravel(g.kinds.at(i));
         const bool xy = differs(v.x, w.lastX) || differs(v.y, w.lastY);
@@ -515,8 +522,10 @@ std::string arcPathText(GcodeWriter &w, const ToolpathGeometry &g, const PathGen
             });
         };
         // Helpers write each piece too, from the state it most likely starts in; a piece whose
-        // actual state differs is written here.
-        const GcodeWriter before = w;
+        // actual state differs is written here. They ask no job.
+        GcodeWriter before = w;
+        before.job = nullptr;
+        const StopAsk ask(w);
         auto ahead = [&](toolpath::FittedPiece &piece) {
             PieceText made;
             if (piece.groups.empty() || !likelyStart(before, g, piece.firstPoint, p, made))
@@ -531,13 +540,16 @@ std::string arcPathText(GcodeWriter &w, const ToolpathGeometry &g, const PathGen
             piece.made = std::move(made);
         };
         auto take = [&](toolpath::FittedPiece &piece) {
+            ask.now();
             const PieceText *made = std::any_cast<PieceText>(&piece.made);
             if (made == nullptr || made->startOpened != opened || !made->start.sameAs(w)) {
                 write(piece);
                 return;
             }
             out += made->text;
+            const JobContext *job = w.job;
             w = made->end;
+            w.job = job;
             opened = made->endOpened;
         };
         ArcFitter::forEachFittedPiece(g.positions, g.kinds, zSpan, w.fitThreads, ahead, take);
