@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -22,7 +23,7 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr toolpath::MoveKind kCut = toolpath::MoveKind::Cut;
 constexpr toolpath::MoveKind kTravel = toolpath::MoveKind::Rapid;
 
-// Never stops; notes when it is asked.
+// Never stops; notes when it is asked, and when the arc fit looks for a Stop on its helpers.
 class TimedAsks : public JobContext
 {
 public:
@@ -31,11 +32,16 @@ public:
         note();
         return false;
     }
+    bool stopRequested() const override
+    {
+        note();
+        return false;
+    }
     void progress(double, const QString & = QString()) override {}
 
     void begin()
     {
-        m_last = Clock::now();
+        m_last = m_begin = Clock::now();
         m_longest = 0.0;
         asks = 0;
     }
@@ -47,16 +53,25 @@ public:
         return m_longest;
     }
     mutable std::size_t asks = 0;
+    // When the longest stretch ended, from the start.
+    mutable double longestAt = 0.0;
 
 private:
     void note() const
     {
+        const std::lock_guard<std::mutex> lock(m_mutex);
         const Clock::time_point now = Clock::now();
-        m_longest = std::max(m_longest, std::chrono::duration<double>(now - m_last).count());
+        const double gap = std::chrono::duration<double>(now - m_last).count();
+        if (gap > m_longest) {
+            m_longest = gap;
+            longestAt = std::chrono::duration<double>(now - m_begin).count();
+        }
         m_last = now;
         ++asks;
     }
+    mutable std::mutex m_mutex;
     mutable Clock::time_point m_last;
+    Clock::time_point m_begin;
     mutable double m_longest = 0.0;
 };
 
@@ -102,15 +117,15 @@ const Input &rings()
     return input;
 }
 
-// Two million segment pairs of one spiral cut on one level: a single chain.
+// A million segment pairs of one spiral cut on one level, a millimetre a turn: a single chain.
 const Input &spiral()
 {
     static const Input input = [] {
         Input in;
         glm::vec3 prev(100.0f, 100.0f, -1.0f);
-        for (int k = 1; k <= 2000000; ++k) {
-            const double a = 0.05 * k;
-            const float r = 1.0f + 0.0005f * static_cast<float>(k);
+        for (int k = 1; k <= 1000000; ++k) {
+            const double a = 0.01 * k;
+            const float r = 1.0f + 0.0016f * static_cast<float>(k);
             const glm::vec3 p(100.0f + r * static_cast<float>(std::cos(a)),
                               100.0f + r * static_cast<float>(std::sin(a)), -1.0f);
             in.segment(prev, p, kCut);
@@ -182,7 +197,11 @@ void measure(benchmark::State &state, const std::function<std::string(gcode::Gco
         w.job = &asks;
         asks.begin();
         const std::string text = write(w);
-        longest = std::max(longest, asks.end());
+        const double stretch = asks.end();
+        if (stretch > longest) {
+            longest = stretch;
+            state.counters["unheard_end_s"] = asks.longestAt;
+        }
         made = asks.asks;
         benchmark::DoNotOptimize(text.data());
     }

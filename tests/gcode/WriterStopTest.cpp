@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -155,3 +156,66 @@ TEST(WriterStop, EveryWriterStopsInsideOneLargeToolpath)
 }
 
 } // namespace
+
+namespace {
+
+// Says yes to every look once the fit and the helpers looked `quietPolls` times (never when
+// negative), counting the looks from any thread; asks of the writer's thread count for nothing.
+class StopAfterPolls : public JobContext
+{
+public:
+    explicit StopAfterPolls(long quietPolls) : m_quiet(quietPolls) {}
+    bool cancelled() const override { return m_quiet >= 0 && polls.load() >= m_quiet; }
+    bool stopRequested() const override
+    {
+        const long before = polls.fetch_add(1);
+        return m_quiet >= 0 && before >= m_quiet;
+    }
+    void progress(double, const QString & = QString()) override {}
+    mutable std::atomic<long> polls{0};
+
+private:
+    long m_quiet;
+};
+
+// One chain on one level going round the same circles: a single piece the fit takes whole.
+TestPath oneLongChain(int moves)
+{
+    PathBuilder path({20.0f, 0.0f, 5.0f});
+    path.travel({20.0f, 0.0f, -1.0f});
+    for (int k = 1; k <= moves; ++k) {
+        const double a = 2.0 * 3.14159265358979 * double(k % 180) / 180.0;
+        const float r = 20.0f + float(k / 180 % 10);
+        path.cut({r * float(std::cos(a)), r * float(std::sin(a)), -1.0f});
+    }
+    return path.build();
+}
+
+} // namespace
+
+// The arc writer's fit of one long chain looks for a Stop as it goes: the export ends there.
+TEST(WriterStop, TheFitOfOneLongChainHearsAStop)
+{
+    for (const auto &[moves, threads] : {std::pair<int, unsigned>{50000, 1u}, {150000, 4u}}) {
+        SCOPED_TRACE("threads " + std::to_string(threads));
+        const std::vector<ExportOperation> ops{
+            stopOperation(PathType::kPocket2D, "Chain", oneLongChain(moves))};
+        gcode::ExportOptions options;
+        options.threads = threads;
+        StopAfterPolls whole(-1);
+        options.job = &whole;
+        ASSERT_EQ(gcode::exportProgram(gcodetest::project(true), ops, options).status,
+                  gcode::ExportStatus::Done);
+        ASSERT_GT(whole.polls.load(), 1);
+        StopAfterPolls stopped(whole.polls.load() / 2);
+        options.job = &stopped;
+        const gcode::ExportResult r = gcode::exportProgram(gcodetest::project(true), ops, options);
+        EXPECT_EQ(r.status, gcode::ExportStatus::Cancelled);
+        EXPECT_TRUE(r.text.empty());
+        // On one thread the look that said yes is the last.
+        if (threads == 1)
+            EXPECT_EQ(stopped.polls.load(), whole.polls.load() / 2 + 1);
+        else
+            EXPECT_LT(stopped.polls.load(), whole.polls.load());
+    }
+}

@@ -29,7 +29,11 @@ class ArcPathText
 {
 public:
     ArcPathText(GcodeWriter &state, std::string &text, const PathGenParams &params)
-        : w(state), out(text), p(params), laser(params.toolType == -1)
+        : ArcPathText(state, text, params, StopAsk(state))
+    {
+    }
+    ArcPathText(GcodeWriter &state, std::string &text, const PathGenParams &params, StopAsk stop)
+        : w(state), out(text), p(params), laser(params.toolType == -1), ask(stop)
     {
     }
 
@@ -335,8 +339,7 @@ private:
     std::string &out;
     const PathGenParams &p;
     const bool laser;
-    // Asks the job of the state it writes for (none on a helper).
-    StopAsk ask{w};
+    StopAsk ask;
 };
 
 // Whether the fitted segments run through the group without a gap.
@@ -526,13 +529,14 @@ std::string arcPathText(GcodeWriter &w, const ToolpathGeometry &g, const PathGen
         GcodeWriter before = w;
         before.job = nullptr;
         const StopAsk ask(w);
+        const JobContext *job = w.job;
         auto ahead = [&](toolpath::FittedPiece &piece) {
             PieceText made;
             if (piece.groups.empty() || !likelyStart(before, g, piece.firstPoint, p, made))
                 return;
             made.end = made.start;
             made.endOpened = made.startOpened;
-            ArcPathText helperText(made.end, made.text, p);
+            ArcPathText helperText(made.end, made.text, p, StopAsk::onHelper(job));
             piece.forEachGroup([&](ListView<glm::vec3> group, ListView<toolpath::MoveKind> kinds,
                                    std::vector<ArcFitterSegment> &segments) {
                 writeGroup(helperText, made.endOpened, group, kinds, segments);
@@ -552,7 +556,11 @@ std::string arcPathText(GcodeWriter &w, const ToolpathGeometry &g, const PathGen
             w.job = job;
             opened = made->endOpened;
         };
-        ArcFitter::forEachFittedPiece(g.positions, g.kinds, zSpan, w.fitThreads, ahead, take);
+        // The fit of one long chain takes seconds: its helpers look for a Stop too, without
+        // asking the job, which is asked on this thread only.
+        const ArcFitter::StopPoll stopped = [job] { return job->stopRequested(); };
+        ArcFitter::forEachFittedPiece(g.positions, g.kinds, zSpan, w.fitThreads, ahead, take,
+                                      job ? stopped : ArcFitter::StopPoll());
         if (laser)
             text.laserEnd();
     } else if (laser) {
