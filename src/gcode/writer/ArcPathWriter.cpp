@@ -2,6 +2,7 @@
 #include "GcodeWriter.h"
 
 #include "../text/GcodeError.h"
+#include "internal/StopAsk.h"
 #include "internal/WriterText.h"
 
 #include <toolpath/fitting/ArcFitter.h>
@@ -28,13 +29,18 @@ class ArcPathText
 {
 public:
     ArcPathText(GcodeWriter &state, std::string &text, const PathGenParams &params)
-        : w(state), out(text), p(params), laser(params.toolType == -1)
+        : ArcPathText(state, text, params, StopAsk(state))
+    {
+    }
+    ArcPathText(GcodeWriter &state, std::string &text, const PathGenParams &params, StopAsk stop)
+        : w(state), out(text), p(params), laser(params.toolType == -1), ask(stop)
     {
     }
 
     void pointRun(Role role, ListView<glm::vec3> points, std::size_t first, std::size_t last)
     {
         for (std::size_t k = first; k <= last; ++k) {
+            ask();
             const glm::vec3 v = points[k];
             const bool firstVertex = k == first;
             if (role == Role::Continuation)
@@ -54,6 +60,7 @@ public:
 
     void arc(Role role, const ArcFitterSegment &s)
     {
+        ask();
         const glm::vec3 a = s.arc_start_point, e = s.arc_end_point;
         if (role == Role::Continuation)
             continuationArcLink(a);
@@ -332,6 +339,7 @@ private:
     std::string &out;
     const PathGenParams &p;
     const bool laser;
+    StopAsk ask;
 };
 
 // Whether the fitted segments run through the group without a gap.
@@ -424,7 +432,9 @@ bool likelyStart(const GcodeWriter &before, const ToolpathGeometry &g, std::size
 void drillingWalk(GcodeWriter &w, std::string &out, const ToolpathGeometry &g,
                   const PathGenParams &p)
 {
+    StopAsk ask(w);
     for (std::size_t i = 0; i < g.positions.size(); ++i) {
+        ask();
         const glm::vec3 v = g.positions.at(i);
         const bool travel = isTravel(g.kinds.at(i));
         const bool xy = differs(v.x, w.lastX) || differs(v.y, w.lastY);
@@ -515,15 +525,18 @@ std::string arcPathText(GcodeWriter &w, const ToolpathGeometry &g, const PathGen
             });
         };
         // Helpers write each piece too, from the state it most likely starts in; a piece whose
-        // actual state differs is written here.
-        const GcodeWriter before = w;
+        // actual state differs is written here. They ask no job.
+        GcodeWriter before = w;
+        before.job = nullptr;
+        const StopAsk ask(w);
+        const JobContext *job = w.job;
         auto ahead = [&](toolpath::FittedPiece &piece) {
             PieceText made;
             if (piece.groups.empty() || !likelyStart(before, g, piece.firstPoint, p, made))
                 return;
             made.end = made.start;
             made.endOpened = made.startOpened;
-            ArcPathText helperText(made.end, made.text, p);
+            ArcPathText helperText(made.end, made.text, p, StopAsk::onHelper(job));
             piece.forEachGroup([&](ListView<glm::vec3> group, ListView<toolpath::MoveKind> kinds,
                                    std::vector<ArcFitterSegment> &segments) {
                 writeGroup(helperText, made.endOpened, group, kinds, segments);
@@ -531,16 +544,23 @@ std::string arcPathText(GcodeWriter &w, const ToolpathGeometry &g, const PathGen
             piece.made = std::move(made);
         };
         auto take = [&](toolpath::FittedPiece &piece) {
+            ask.now();
             const PieceText *made = std::any_cast<PieceText>(&piece.made);
             if (made == nullptr || made->startOpened != opened || !made->start.sameAs(w)) {
                 write(piece);
                 return;
             }
             out += made->text;
+            const JobContext *job = w.job;
             w = made->end;
+            w.job = job;
             opened = made->endOpened;
         };
-        ArcFitter::forEachFittedPiece(g.positions, g.kinds, zSpan, w.fitThreads, ahead, take);
+        // The fit of one long chain takes seconds: its helpers look for a Stop too, without
+        // asking the job, which is asked on this thread only.
+        const ArcFitter::StopPoll stopped = [job] { return job->stopRequested(); };
+        ArcFitter::forEachFittedPiece(g.positions, g.kinds, zSpan, w.fitThreads, ahead, take,
+                                      job ? stopped : ArcFitter::StopPoll());
         if (laser)
             text.laserEnd();
     } else if (laser) {

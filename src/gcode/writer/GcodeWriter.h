@@ -53,8 +53,9 @@ public:
     // a long walk on: 0 as many as the machine offers, 1 none. The program is the same for any
     // number.
     unsigned fitThreads = 0;
-    // The job whose Stop a long toolpath's walk asks between its blocks, throwing
-    // JobCancelled; null for none. Called on the writer's thread only.
+    // The job whose Stop the writers ask inside a long toolpath, every few thousand moves,
+    // throwing JobCancelled; null for none. Asked on the writer's thread only: the arc writers'
+    // helpers only read stopRequested.
     const JobContext *job = nullptr;
 
     // Straight moves only: milling (drilling, thread and general walks) or laser passes.

@@ -1,6 +1,7 @@
 // Laser image writer: scan lines of burning and blank runs.
 #include "GcodeWriter.h"
 
+#include "internal/StopAsk.h"
 #include "internal/WriterText.h"
 
 namespace gcode {
@@ -57,6 +58,7 @@ public:
 
             bool runDark = false;
             for (int i = 0; i <= pixels; ++i) {
+                ask();
                 const int index = forward ? i : pixels - 1 - i;
                 const bool dark = i < pixels && !isWhiteAt(index, line);
                 if (i > 0 && (i == pixels || dark != runDark)) {
@@ -127,6 +129,7 @@ private:
     const float feed;
     const bool alongRows;
     const bool bidirectional;
+    StopAsk ask{w};
     // Whether the power in force may burn; S from before this toolpath counts.
     bool beamOn = differs(w.lastS, 0.0f);
 };

@@ -1,6 +1,7 @@
 // The modal 3D writer and its two variants: four-axis relief (indexed A) and tangential knife.
 #include "GcodeWriter.h"
 
+#include "internal/StopAsk.h"
 #include "internal/WriterText.h"
 
 namespace gcode {
@@ -28,6 +29,7 @@ public:
             rotaryPresetBlock(out, p);
         w.laserStarted = true;
         for (std::size_t i = 0; i < g.positions.size(); ++i) {
+            ask();
             const glm::vec3 pos = g.positions.at(i);
             const bool travel = isTravel(g.kinds.at(i));
             const bool xy = xyChanged(pos);
@@ -100,6 +102,7 @@ public:
         const float tabTop = p.tabHeight - p.endDepth;
         KnifeAngleState knife;
         for (std::size_t i = 0; i < g.positions.size(); ++i) {
+            ask();
             const glm::vec3 pos = g.positions.at(i);
             const int marker = g.retractBefore.at(i);
             if (v == ModalVariant::Knife)
@@ -284,6 +287,7 @@ private:
     std::string &out;
     const PathGenParams &p;
     const ModalVariant v;
+    StopAsk ask{w};
     // The entry depth is only trusted once this toolpath has set it.
     bool entryKnown = false;
 };

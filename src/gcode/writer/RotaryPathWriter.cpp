@@ -3,6 +3,7 @@
 #include "GcodeWriter.h"
 
 #include "internal/RotaryThinning.h"
+#include "internal/StopAsk.h"
 #include "internal/WriterText.h"
 
 #include <cmath>
@@ -65,7 +66,9 @@ std::string rotaryPathText(GcodeWriter &w, const ToolpathGeometry &g, const Path
     float firstZ = 0.0f;
     double startA = 0.0;
 
+    StopAsk ask(w);
     for (std::size_t i = 0; i < n; ++i) {
+        ask();
         const glm::vec3 pos = g.positions.at(i);
         const double a = angleAt(i);
         const bool travel = isTravel(g.kinds.at(i));
@@ -185,13 +188,20 @@ std::string rotaryPathText(GcodeWriter &w, const ToolpathGeometry &g, const Path
         w.lastZ = pos.z;
     }
 
+    // Each pass is a few milliseconds a million moves.
+    ask.now();
     thinPureXMoves(moves);
+    ask.now();
     thinClearanceMoves(moves, p.safeZ);
+    ask.now();
     thinRapidRuns(moves, double(p.safeZ), double(firstZ));
+    ask.now();
     // About twenty characters a line.
     out.reserve(out.size() + moves.size() * 24 + 64);
-    for (const RotaryMove &move : moves)
+    for (const RotaryMove &move : moves) {
+        ask();
         appendRotaryMove(out, move);
+    }
 
     out += Format::format("G0 Z{0}\n", D(p.safeZ));
     w.lastZ = p.safeZ;

@@ -3,6 +3,8 @@
 #include "ArcGeometry.h"
 #include "OrderedWork.h"
 
+#include <platform/Job.h>
+
 #include <glm/geometric.hpp>
 
 #include <algorithm>
@@ -58,13 +60,38 @@ inline Band band(double x, double lo, double hi, double slack)
     return Band::Unsure;
 }
 
+// Looks for a Stop once every few thousand points of work: one arc of a long spiral chain may
+// be grown and halved over a hundred thousand points.
+class StopLook
+{
+public:
+    explicit StopLook(const ArcFitter::StopPoll &stopped) : m_stopped(stopped) {}
+    void work(std::size_t points)
+    {
+        if (!m_stopped)
+            return;
+        m_work += points;
+        if (m_work < kPoints)
+            return;
+        m_work = 0;
+        if (m_stopped())
+            throw JobCancelled();
+    }
+
+private:
+    static constexpr std::size_t kPoints = 4096;
+    const ArcFitter::StopPoll &m_stopped;
+    std::size_t m_work = 0;
+};
+
 // Grows the arc that starts on p[t], p[t + 1], p[t + 2] over the following points while each
 // stays on its circle and keeps the turn gentle and the circle through its last three points
 // close; returns the last point taken. Each point is tested once, against squared bounds, with
 // square roots only near a bound. direction follows the last circle tried, as the arc's final
 // fit expects.
 std::size_t extendArc(const glm::vec3 *p, std::size_t t, std::size_t last, double zLimit,
-                      const glm::vec3 &centre, double radius, MoveType &direction)
+                      const glm::vec3 &centre, double radius, MoveType &direction,
+                      StopLook &look)
 {
     const double tolerance = kSagittaRatio * radius;
     const double nearSquared = (radius - tolerance) * (radius - tolerance);
@@ -82,6 +109,7 @@ std::size_t extendArc(const glm::vec3 *p, std::size_t t, std::size_t last, doubl
     // turns agree, found afterwards by going back from it (usually one step).
     std::size_t lastTurn = 0;
     for (std::size_t j = t + 3; j <= last; ++j) {
+        look.work(1);
         const glm::dvec3 q3(p[j]);
         const glm::dvec3 toPoint = c - q3;
         const Band onCircle = band(glm::dot(toPoint, toPoint), nearSquared, farSquared, kSquaredSlack);
@@ -184,6 +212,13 @@ std::vector<ArcFitterSegment> ArcFitter::fitArcs(const Points &points, double zL
 
 std::vector<ArcFitterSegment> ArcFitter::fitArcs(ListView<glm::vec3> points, double zLimit)
 {
+    return fitArcsUntil(points, zLimit, {});
+}
+
+std::vector<ArcFitterSegment> ArcFitter::fitArcsUntil(ListView<glm::vec3> points, double zLimit,
+                                                      const StopPoll &stopped)
+{
+    StopLook look(stopped);
     std::vector<ArcFitterSegment> out;
     const glm::vec3 *p = points.data();
     const std::size_t n = points.size();
@@ -196,6 +231,7 @@ std::vector<ArcFitterSegment> ArcFitter::fitArcs(ListView<glm::vec3> points, dou
     const std::size_t last = n - 1;
     std::size_t t = 0;
     while (t + 2 <= last) {
+        look.work(1);
         MoveType direction = Noop_move;
         glm::vec3 centre;
         double radius = 0.0;
@@ -204,7 +240,7 @@ std::vector<ArcFitterSegment> ArcFitter::fitArcs(ListView<glm::vec3> points, dou
             ++t;
             continue;
         }
-        std::size_t e = extendArc(p, t, last, zLimit, centre, radius, direction);
+        std::size_t e = extendArc(p, t, last, zLimit, centre, radius, direction, look);
 
         ArcFitterSegment arc;
         glm::vec3 finalCentre;
@@ -212,8 +248,10 @@ std::vector<ArcFitterSegment> ArcFitter::fitArcs(ListView<glm::vec3> points, dou
         // The arc that strays from the path by more than the tolerance is halved until it
         // keeps to it; one that does not even over its first two steps leaves them lines.
         if (!followsPath(p, t, e, direction)) {
-            while (e > t + 2 && !followsPath(p, t, e, direction))
+            while (e > t + 2 && !followsPath(p, t, e, direction)) {
+                look.work(e - t);
                 e = std::max(t + 2, t + (e - t) / 2);
+            }
             if (!followsPath(p, t, e, direction)) {
                 appendLineStep(out, p[t], p[t + 1]);
                 ++t;
@@ -397,7 +435,7 @@ bool validPath(ListView<glm::vec3> points, ListView<MoveKind> kinds)
 // The chains that start at points lo to hi - 1, each taken to its end, split into groups and
 // fitted. Chains start at places the points alone tell, so pieces of a path fit on their own.
 FittedPiece fitPiece(ListView<glm::vec3> points, ListView<MoveKind> kinds, std::size_t lo,
-                     std::size_t hi, double zLimit)
+                     std::size_t hi, double zLimit, const ArcFitter::StopPoll &stopped)
 {
     FittedPiece piece;
     // Segment pairs repeat every start: a chain holds about every other point.
@@ -419,8 +457,8 @@ FittedPiece fitPiece(ListView<glm::vec3> points, ListView<MoveKind> kinds, std::
                        group.first = chainFirst + first;
                        group.count = count;
                        if (!isTravel(piece.kinds[group.first]))
-                           group.segments =
-                               ArcFitter::fitArcs({piece.points.data() + group.first, count}, zLimit);
+                           group.segments = ArcFitter::fitArcsUntil(
+                               {piece.points.data() + group.first, count}, zLimit, stopped);
                        piece.groups.push_back(std::move(group));
                    });
     }
@@ -463,7 +501,7 @@ void FittedPiece::forEachGroup(const ArcFitter::FittedGroupVisitor &visit)
 
 void ArcFitter::forEachFittedPiece(ListView<glm::vec3> points, ListView<MoveKind> kinds,
                                    double zLimit, unsigned threads, const PieceStep &ahead,
-                                   const PieceStep &take)
+                                   const PieceStep &take, const StopPoll &stopped)
 {
     if (!validPath(points, kinds))
         return;
@@ -478,8 +516,8 @@ void ArcFitter::forEachFittedPiece(ListView<glm::vec3> points, ListView<MoveKind
     });
     for (std::size_t lo = 0; lo < n; lo += kChunkPoints) {
         const std::size_t hi = std::min(n, lo + kChunkPoints);
-        work.add([points, kinds, lo, hi, zLimit, threads, &ahead] {
-            FittedPiece piece = fitPiece(points, kinds, lo, hi, zLimit);
+        work.add([points, kinds, lo, hi, zLimit, threads, &ahead, &stopped] {
+            FittedPiece piece = fitPiece(points, kinds, lo, hi, zLimit, stopped);
             if (ahead && threads > 1)
                 ahead(piece);
             return piece;
