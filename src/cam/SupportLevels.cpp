@@ -6,7 +6,14 @@
 #include <toolpath/path/OffsetRingWorkers.h>
 #include <toolpath/path/PassRequest.h>
 
+#include <geometry/RingLevelStop.h>
+#include <geometry/mesh/SharedEach.h>
+#include <geometry/mesh/ThreadPool.h>
+#include <platform/Job.h>
+
 #include <algorithm>
+#include <atomic>
+#include <exception>
 #include <iterator>
 
 namespace cam {
@@ -52,7 +59,71 @@ bool helical(const PathGenParams &params, const SupportLevelPlan &plan)
     return plan.mode == kContourPass && params.useHelix;
 }
 
+// Rings made side by side before their moves are joined: a bound on the passes held at once.
+constexpr std::size_t kRingsAtOnce = 512;
+
 } // namespace
+
+void clearRingsSideBySide(PathHelper &helper, const std::vector<polygon> &rings,
+                          const PathGenParams &params, const std::vector<PassRequest> &requests,
+                          const std::function<void()> &passDone)
+{
+    // Asked by the workers without an ask: the join's steps ask as the rings one by one did.
+    JobContext *const job = Utility::ringLevelJob();
+    std::vector<std::vector<std::vector<ToolpathPoint>>> made;
+    std::vector<std::exception_ptr> failed;
+    for (std::size_t first = 0; first < rings.size(); first += kRingsAtOnce) {
+        const std::size_t count = std::min(kRingsAtOnce, rings.size() - first);
+        made.assign(count, {});
+        failed.assign(count, nullptr);
+        std::atomic<bool> stopped{false};
+        geometry::SharedEach(geometry::ThreadPool::lasting(), count, [&](std::size_t k) {
+            // Nobody asks inside: how often Stop is asked must not hang on who takes a ring.
+            const Utility::RingLevelJobAside aside;
+            if (stopped.load(std::memory_order_relaxed) || (job && job->stopRequested())) {
+                stopped.store(true, std::memory_order_relaxed);
+                return;
+            }
+            try {
+                const std::vector<polygon> one{rings[first + k]};
+                made[k].reserve(requests.size());
+                for (const PassRequest &r : requests)
+                    made[k].push_back(helper.clearingPassMoves(params, one, r));
+            } catch (...) {
+                failed[k] = std::current_exception();
+            }
+        }).finish([](double) {}, 0.0, 1.0);
+        if (stopped.load(std::memory_order_relaxed)) {
+            Utility::throwIfRingLevelStopRequested();
+            throw JobCancelled();
+        }
+        // Room for every pass, its link over the retract plane and the ring's retract, grown
+        // as a vector grows while windows follow.
+        std::size_t need = helper.moves.size();
+        for (const std::vector<std::vector<ToolpathPoint>> &passes : made) {
+            for (const std::vector<ToolpathPoint> &p : passes)
+                need += p.size() + 2;
+            ++need;
+        }
+        if (need > helper.moves.capacity()) {
+            const bool last = first + count == rings.size();
+            helper.moves.reserve(last ? need : std::max(need, 2 * helper.moves.capacity()));
+        }
+        for (std::size_t k = 0; k < count; ++k) {
+            for (std::size_t j = 0; j < made[k].size(); ++j) {
+                helper.appendPass(requests[j], made[k][j]);
+                std::vector<ToolpathPoint>().swap(made[k][j]);
+                passDone();
+            }
+            if (failed[k])
+                std::rethrow_exception(failed[k]);
+            if (!helper.moves.empty())
+                helper.moves.push_back(toolpathPoint(helper.moves.back().x,
+                                                     helper.moves.back().y, params.startZ,
+                                                     kTravelMoveKind));
+        }
+    }
+}
 
 SupportLevelPlan supportLevelPlan(const PathGenParams &params, const PassPattern &pattern,
                                   const DepthLevels &levels, float nextToolRadius)
@@ -227,12 +298,10 @@ void generateSupportAwareLevels(PathHelper &helper, const std::vector<polygon> &
         }
         helper.offsetPaths = std::move(left);
         total = ringPasses(rings.size());
-        for (const polygon &ring : rings) {
-            const std::vector<polygon> one{ring};
-            for (const PassRequest &r : requests)
-                pass(one, r, nullptr);
-            retractToStart();
-        }
+        clearRingsSideBySide(helper, rings, params, requests, [&] {
+            if (step)
+                step(++done, total);
+        });
         return;
     }
 
