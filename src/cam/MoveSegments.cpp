@@ -1,8 +1,9 @@
 #include "MoveSegments.h"
 
+#include "internal/FreshRoom.h"
+
 #include <geometry/mesh/SharedEach.h>
 #include <geometry/mesh/ThreadPool.h>
-#include <platform/LargePages.h>
 
 #include <cstdint>
 #include <functional>
@@ -34,17 +35,14 @@ bool givesWay(const std::vector<PathMove> &moves, std::size_t i)
            m.x == next.x && m.y == next.y && m.z == next.z;
 }
 
-// A list of `size` values for the pieces to fill. Hundreds of megabytes are fresh memory whose
-// first touch costs more than the fill: it is paid in large pages and on several threads.
+const std::function<void(double)> kNoCheck = [](double) {};
+
+// A list of `size` values for the pieces to fill, its fresh room first touched side by side.
 template <typename T> void freshList(std::vector<T> &list, std::size_t size)
 {
-    list.reserve(size);
-    LargePages::advise(list.data(), list.capacity() * sizeof(T));
-    LargePages::prefault(list.data(), size * sizeof(T));
+    reserveFreshRoom(list, size);
     list.resize(size);
 }
-
-const std::function<void(double)> kNoCheck = [](double) {};
 
 // Each piece's count into counts[piece + 1], then the counts summed so that counts[piece] is
 // where the piece's output begins and counts.back() the whole.

@@ -1,6 +1,7 @@
 #include "SupportLevels.h"
 
 #include "PassRules.h"
+#include "internal/FreshRoom.h"
 
 #include <toolpath/fitting/PathGenParams.h>
 #include <toolpath/path/OffsetRingWorkers.h>
@@ -70,27 +71,28 @@ void clearRingsSideBySide(PathHelper &helper, const std::vector<polygon> &rings,
 {
     // Asked by the workers without an ask: the join's steps ask as the rings one by one did.
     JobContext *const job = Utility::ringLevelJob();
-    std::vector<std::vector<std::vector<ToolpathPoint>>> made;
+    // A pass is made of one ring at one request: a board's outline ring, far longer than the
+    // others, is not one task for all its levels.
+    const std::size_t perRing = requests.size();
+    std::vector<std::vector<ToolpathPoint>> made;
     std::vector<std::exception_ptr> failed;
     for (std::size_t first = 0; first < rings.size(); first += kRingsAtOnce) {
         const std::size_t count = std::min(kRingsAtOnce, rings.size() - first);
-        made.assign(count, {});
-        failed.assign(count, nullptr);
+        made.assign(count * perRing, {});
+        failed.assign(count * perRing, nullptr);
         std::atomic<bool> stopped{false};
-        geometry::SharedEach(geometry::ThreadPool::lasting(), count, [&](std::size_t k) {
-            // Nobody asks inside: how often Stop is asked must not hang on who takes a ring.
+        geometry::SharedEach(geometry::ThreadPool::lasting(), count * perRing, [&](std::size_t t) {
+            // Nobody asks inside: how often Stop is asked must not hang on who takes a pass.
             const Utility::RingLevelJobAside aside;
             if (stopped.load(std::memory_order_relaxed) || (job && job->stopRequested())) {
                 stopped.store(true, std::memory_order_relaxed);
                 return;
             }
             try {
-                const std::vector<polygon> one{rings[first + k]};
-                made[k].reserve(requests.size());
-                for (const PassRequest &r : requests)
-                    made[k].push_back(helper.clearingPassMoves(params, one, r));
+                const std::vector<polygon> one{rings[first + t / perRing]};
+                made[t] = helper.clearingPassMoves(params, one, requests[t % perRing]);
             } catch (...) {
-                failed[k] = std::current_exception();
+                failed[t] = std::current_exception();
             }
         }).finish([](double) {}, 0.0, 1.0);
         if (stopped.load(std::memory_order_relaxed)) {
@@ -99,24 +101,23 @@ void clearRingsSideBySide(PathHelper &helper, const std::vector<polygon> &rings,
         }
         // Room for every pass, its link over the retract plane and the ring's retract, grown
         // as a vector grows while windows follow.
-        std::size_t need = helper.moves.size();
-        for (const std::vector<std::vector<ToolpathPoint>> &passes : made) {
-            for (const std::vector<ToolpathPoint> &p : passes)
-                need += p.size() + 2;
-            ++need;
-        }
+        std::size_t need = helper.moves.size() + count;
+        for (const std::vector<ToolpathPoint> &p : made)
+            need += p.size() + 2;
         if (need > helper.moves.capacity()) {
             const bool last = first + count == rings.size();
-            helper.moves.reserve(last ? need : std::max(need, 2 * helper.moves.capacity()));
+            reserveFreshRoom(helper.moves,
+                             last ? need : std::max(need, 2 * helper.moves.capacity()));
         }
         for (std::size_t k = 0; k < count; ++k) {
-            for (std::size_t j = 0; j < made[k].size(); ++j) {
-                helper.appendPass(requests[j], made[k][j]);
-                std::vector<ToolpathPoint>().swap(made[k][j]);
+            for (std::size_t j = 0; j < perRing; ++j) {
+                const std::size_t t = k * perRing + j;
+                if (failed[t])
+                    std::rethrow_exception(failed[t]);
+                helper.appendPass(requests[j], made[t]);
+                std::vector<ToolpathPoint>().swap(made[t]);
                 passDone();
             }
-            if (failed[k])
-                std::rethrow_exception(failed[k]);
             if (!helper.moves.empty())
                 helper.moves.push_back(toolpathPoint(helper.moves.back().x,
                                                      helper.moves.back().y, params.startZ,
