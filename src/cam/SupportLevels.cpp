@@ -60,8 +60,9 @@ bool helical(const PathGenParams &params, const SupportLevelPlan &plan)
     return plan.mode == kContourPass && params.useHelix;
 }
 
-// Rings made side by side before their moves are joined: a bound on the passes held at once.
-constexpr std::size_t kRingsAtOnce = 512;
+// Rings made side by side before their moves are joined: a bound on the passes held at once,
+// above the rings of a whole board, whose windows would each wait for their slowest pass.
+constexpr std::size_t kRingsAtOnce = 4096;
 
 } // namespace
 

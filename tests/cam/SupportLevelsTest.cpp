@@ -279,7 +279,7 @@ const ClearingCase kClearingCases[] = {
     {"the comb's rings, entered by rapids", false, false, 0},
     {"one small ring", true, true, 1},
     {"no ring", true, true, 0},
-    {"a field of more rings than are made at once, ramped in", true, true, 1300},
+    {"a field of more rings than are made at once, ramped in", true, true, 4500},
     {"a field of rings, entered by rapids", false, true, 700},
 };
 
@@ -314,11 +314,11 @@ TEST(SupportLevels, AStopBetweenClearingPassesKeepsThePassesBeforeIt)
     PathGenParams params = levelRequest(Offset);
     params.toolRadius = 0.5f;
     const cam::SupportLevelPlan plan = levelPlan(params);
-    const std::vector<polygon> rings = fieldOfRings(900);
+    const std::vector<polygon> rings = fieldOfRings(4300);
     const std::vector<PassRequest> requests = cam::supportLevelRequests(params, plan);
     // Within the first rings made at once, on a ring's last pass, and in the next ones.
     for (const std::size_t stopAfter :
-         {std::size_t(3), requests.size() * 5, requests.size() * 600 + 1}) {
+         {std::size_t(3), requests.size() * 5, requests.size() * 4200 + 1}) {
         SCOPED_TRACE(stopAfter);
         PathHelper side;
         std::size_t passes = 0;
