@@ -1,6 +1,12 @@
 #include "MoveSegments.h"
 
+#include "internal/FreshRoom.h"
+
+#include <geometry/mesh/SharedEach.h>
+#include <geometry/mesh/ThreadPool.h>
+
 #include <cstdint>
+#include <functional>
 
 namespace cam {
 
@@ -16,10 +22,133 @@ MoveKind previewKindOf(const PathMove &move)
     return move.kind == gcode::kCutMoveKind ? MoveKind::Cut : MoveKind::Rapid;
 }
 
+// Whether moves[i] gives way to the next move: a travel to where it is once more. The move it
+// gives way to is the one the walk keeps, so whether a move stays is known from it and its
+// successor alone, wherever a piece of the list begins.
+bool givesWay(const std::vector<PathMove> &moves, std::size_t i)
+{
+    if (i + 1 >= moves.size())
+        return false;
+    const PathMove &m = moves[i];
+    const PathMove &next = moves[i + 1];
+    return m.kind == gcode::kTravelMoveKind && next.kind == gcode::kTravelMoveKind &&
+           m.x == next.x && m.y == next.y && m.z == next.z;
+}
+
+const std::function<void(double)> kNoCheck = [](double) {};
+
+// A list of `size` values for the pieces to fill, its fresh room first touched side by side.
+template <typename T> void freshList(std::vector<T> &list, std::size_t size)
+{
+    reserveFreshRoom(list, size);
+    list.resize(size);
+}
+
+// Each piece's count into counts[piece + 1], then the counts summed so that counts[piece] is
+// where the piece's output begins and counts.back() the whole.
+std::vector<std::size_t> pieceStarts(std::size_t count, std::size_t piece,
+                                     const std::function<std::size_t(std::size_t)> &outputOf)
+{
+    std::vector<std::size_t> counts(geometry::piecesOf(count, piece) + 1, 0);
+    geometry::eachPiece(
+        geometry::ThreadPool::lasting(), count, piece,
+        [&](std::size_t k, std::size_t first, std::size_t last) {
+            std::size_t n = 0;
+            for (std::size_t i = first; i < last; ++i)
+                n += outputOf(i);
+            counts[k + 1] = n;
+        },
+        kNoCheck, 0.0, 1.0);
+    for (std::size_t k = 1; k < counts.size(); ++k)
+        counts[k] += counts[k - 1];
+    return counts;
+}
+
+std::vector<PathMove> mergeInPieces(const std::vector<PathMove> &moves, std::size_t piece)
+{
+    const std::vector<std::size_t> starts = pieceStarts(
+        moves.size(), piece, [&moves](std::size_t i) { return givesWay(moves, i) ? 0u : 1u; });
+    std::vector<PathMove> merged;
+    freshList(merged, starts.back());
+    geometry::eachPiece(
+        geometry::ThreadPool::lasting(), moves.size(), piece,
+        [&](std::size_t k, std::size_t first, std::size_t last) {
+            std::size_t at = starts[k];
+            for (std::size_t i = first; i < last; ++i)
+                if (!givesWay(moves, i))
+                    merged[at++] = moves[i];
+        },
+        kNoCheck, 0.0, 1.0);
+    return merged;
+}
+
+// Whether the segment that ends at `to` leaves the material from `from`: it is then drawn once
+// more between two zero-length ones.
+bool leavesMaterial(const PathMove &from, const PathMove &to)
+{
+    return from.kind == gcode::kCutMoveKind &&
+           (to.kind == gcode::kTravelMoveKind || to.kind == gcode::kRampStartMoveKind);
+}
+
+// The vertices of the segment from `from` to `to` (2, or 6 where it leaves the material), the
+// first segment's start flagged.
+template <typename AddVertex>
+void addSegment(const PathMove &from, const PathMove &to, bool firstSegment, AddVertex &addVertex)
+{
+    // The segment takes the kind (and colour) of the move that reaches its end.
+    const MoveKind kind = previewKindOf(to);
+    addVertex(from, kind, firstSegment ? 1 : 0);
+    if (leavesMaterial(from, to)) {
+        // Leaving the material: the segment once more between two zero-length ones, marked
+        // before a ramp's start, and before a travel elsewhere that ends above the cut (the
+        // next ring's entry on a tab): the writers feed straight to a rising travel, across
+        // whatever lies between, unless it is marked to rise to the retract height first.
+        const bool risesElsewhere = to.kind == gcode::kTravelMoveKind && to.z > from.z &&
+                                    (to.x != from.x || to.y != from.y);
+        const std::int32_t flag = to.kind == gcode::kRampStartMoveKind || risesElsewhere ? 1 : 0;
+        addVertex(from, kind, flag);
+        addVertex(from, kind, flag);
+        addVertex(to, kind, flag);
+        addVertex(to, kind, flag);
+    }
+    addVertex(to, kind, 0);
+}
+
+Toolpath segmentsInPieces(const std::vector<PathMove> &merged, std::size_t piece)
+{
+    // Segment i runs from merged[i] to merged[i + 1].
+    const std::size_t segments = merged.size() - 1;
+    const std::vector<std::size_t> starts = pieceStarts(segments, piece, [&merged](std::size_t i) {
+        return leavesMaterial(merged[i], merged[i + 1]) ? 6u : 2u;
+    });
+    Toolpath path;
+    freshList(path.positions, starts.back());
+    freshList(path.kinds, starts.back());
+    freshList(path.retractBefore, starts.back());
+    geometry::eachPiece(
+        geometry::ThreadPool::lasting(), segments, piece,
+        [&](std::size_t k, std::size_t first, std::size_t last) {
+            std::size_t at = starts[k];
+            auto addVertex = [&path, &at](const PathMove &p, MoveKind kind, std::int32_t flag) {
+                path.positions[at] = glm::vec3(static_cast<float>(p.x), static_cast<float>(p.y),
+                                               static_cast<float>(p.z));
+                path.kinds[at] = kind;
+                path.retractBefore[at] = flag;
+                ++at;
+            };
+            for (std::size_t i = first; i < last; ++i)
+                addSegment(merged[i], merged[i + 1], i == 0, addVertex);
+        },
+        kNoCheck, 0.0, 1.0);
+    return path;
+}
+
 } // namespace
 
-std::vector<PathMove> mergeRepeatedTravels(const std::vector<PathMove> &moves)
+std::vector<PathMove> mergeRepeatedTravels(const std::vector<PathMove> &moves, std::size_t piece)
 {
+    if (piece > 0 && moves.size() >= 2 * piece)
+        return mergeInPieces(moves, piece);
     std::vector<PathMove> merged;
     merged.reserve(moves.size());
     for (const PathMove &m : moves) {
@@ -33,8 +162,10 @@ std::vector<PathMove> mergeRepeatedTravels(const std::vector<PathMove> &moves)
     return merged;
 }
 
-Toolpath previewSegments(const std::vector<PathMove> &merged)
+Toolpath previewSegments(const std::vector<PathMove> &merged, std::size_t piece)
 {
+    if (piece > 0 && merged.size() >= 2 * piece)
+        return segmentsInPieces(merged, piece);
     Toolpath path;
     if (merged.empty())
         return path;
@@ -55,29 +186,8 @@ Toolpath previewSegments(const std::vector<PathMove> &merged)
         addVertex(merged[0], kind, 0);
         return path;
     }
-    for (std::size_t i = 0; i + 1 < merged.size(); ++i) {
-        const PathMove &from = merged[i];
-        const PathMove &to = merged[i + 1];
-        // The segment takes the kind (and colour) of the move that reaches its end.
-        const MoveKind kind = previewKindOf(to);
-        addVertex(from, kind, i == 0 ? 1 : 0);
-        if (from.kind == gcode::kCutMoveKind &&
-            (to.kind == gcode::kTravelMoveKind || to.kind == gcode::kRampStartMoveKind)) {
-            // Leaving the material: the segment once more between two zero-length ones, marked
-            // before a ramp's start, and before a travel elsewhere that ends above the cut (the
-            // next ring's entry on a tab): the writers feed straight to a rising travel, across
-            // whatever lies between, unless it is marked to rise to the retract height first.
-            const bool risesElsewhere = to.kind == gcode::kTravelMoveKind && to.z > from.z &&
-                                        (to.x != from.x || to.y != from.y);
-            const std::int32_t flag =
-                to.kind == gcode::kRampStartMoveKind || risesElsewhere ? 1 : 0;
-            addVertex(from, kind, flag);
-            addVertex(from, kind, flag);
-            addVertex(to, kind, flag);
-            addVertex(to, kind, flag);
-        }
-        addVertex(to, kind, 0);
-    }
+    for (std::size_t i = 0; i + 1 < merged.size(); ++i)
+        addSegment(merged[i], merged[i + 1], i == 0, addVertex);
     return path;
 }
 

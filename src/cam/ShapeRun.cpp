@@ -11,6 +11,7 @@
 
 #include <geometry/RingLevelStop.h>
 #include <geometry/mesh/SharedEach.h>
+#include <geometry/mesh/SideTask.h>
 #include <geometry/mesh/ThreadPool.h>
 #include <platform/Job.h>
 #include <toolpath/path/MachiningTime.h>
@@ -433,11 +434,19 @@ void ShapeRun::storePasses(const PathGenParams &params, const PathHelper *helper
     cut.params = params;
     if (!helper)
         return;
-    const std::vector<PathMove> merged = mergeRepeatedTravels(helper->moves);
-    if (merged.empty())
+    auto merged = std::make_shared<const std::vector<PathMove>>(mergeRepeatedTravels(helper->moves));
+    if (merged->empty())
         return;
-    cut.passes = std::make_shared<const Toolpath>(previewSegments(merged));
-    cut.time = estimateMachiningTime(merged, params);
+    if (merged->size() < 2 * kMovesPerPiece) {
+        cut.passes = std::make_shared<const Toolpath>(previewSegments(*merged));
+        cut.time = estimateMachiningTime(*merged, params);
+        return;
+    }
+    // A board's millions of moves: the time is summed beside the preview's pieces.
+    geometry::SideTask<double> time(std::function<double()>(
+        [merged, params] { return estimateMachiningTime(*merged, params); }));
+    cut.passes = std::make_shared<const Toolpath>(previewSegments(*merged));
+    cut.time = time.result();
 }
 
 void ShapeRun::joinCut(GroupCut &cut)

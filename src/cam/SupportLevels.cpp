@@ -1,12 +1,20 @@
 #include "SupportLevels.h"
 
 #include "PassRules.h"
+#include "internal/FreshRoom.h"
 
 #include <toolpath/fitting/PathGenParams.h>
 #include <toolpath/path/OffsetRingWorkers.h>
 #include <toolpath/path/PassRequest.h>
 
+#include <geometry/RingLevelStop.h>
+#include <geometry/mesh/SharedEach.h>
+#include <geometry/mesh/ThreadPool.h>
+#include <platform/Job.h>
+
 #include <algorithm>
+#include <atomic>
+#include <exception>
 #include <iterator>
 
 namespace cam {
@@ -52,7 +60,72 @@ bool helical(const PathGenParams &params, const SupportLevelPlan &plan)
     return plan.mode == kContourPass && params.useHelix;
 }
 
+// Rings made side by side before their moves are joined: a bound on the passes held at once,
+// above the rings of a whole board, whose windows would each wait for their slowest pass.
+constexpr std::size_t kRingsAtOnce = 4096;
+
 } // namespace
+
+void clearRingsSideBySide(PathHelper &helper, const std::vector<polygon> &rings,
+                          const PathGenParams &params, const std::vector<PassRequest> &requests,
+                          const std::function<void()> &passDone)
+{
+    // Asked by the workers without an ask: the join's steps ask as the rings one by one did.
+    JobContext *const job = Utility::ringLevelJob();
+    // A pass is made of one ring at one request: a board's outline ring, far longer than the
+    // others, is not one task for all its levels.
+    const std::size_t perRing = requests.size();
+    std::vector<std::vector<ToolpathPoint>> made;
+    std::vector<std::exception_ptr> failed;
+    for (std::size_t first = 0; first < rings.size(); first += kRingsAtOnce) {
+        const std::size_t count = std::min(kRingsAtOnce, rings.size() - first);
+        made.assign(count * perRing, {});
+        failed.assign(count * perRing, nullptr);
+        std::atomic<bool> stopped{false};
+        geometry::SharedEach(geometry::ThreadPool::lasting(), count * perRing, [&](std::size_t t) {
+            // Nobody asks inside: how often Stop is asked must not hang on who takes a pass.
+            const Utility::RingLevelJobAside aside;
+            if (stopped.load(std::memory_order_relaxed) || (job && job->stopRequested())) {
+                stopped.store(true, std::memory_order_relaxed);
+                return;
+            }
+            try {
+                const std::vector<polygon> one{rings[first + t / perRing]};
+                made[t] = helper.clearingPassMoves(params, one, requests[t % perRing]);
+            } catch (...) {
+                failed[t] = std::current_exception();
+            }
+        }).finish([](double) {}, 0.0, 1.0);
+        if (stopped.load(std::memory_order_relaxed)) {
+            Utility::throwIfRingLevelStopRequested();
+            throw JobCancelled();
+        }
+        // Room for every pass, its link over the retract plane and the ring's retract, grown
+        // as a vector grows while windows follow.
+        std::size_t need = helper.moves.size() + count;
+        for (const std::vector<ToolpathPoint> &p : made)
+            need += p.size() + 2;
+        if (need > helper.moves.capacity()) {
+            const bool last = first + count == rings.size();
+            reserveFreshRoom(helper.moves,
+                             last ? need : std::max(need, 2 * helper.moves.capacity()));
+        }
+        for (std::size_t k = 0; k < count; ++k) {
+            for (std::size_t j = 0; j < perRing; ++j) {
+                const std::size_t t = k * perRing + j;
+                if (failed[t])
+                    std::rethrow_exception(failed[t]);
+                helper.appendPass(requests[j], made[t]);
+                std::vector<ToolpathPoint>().swap(made[t]);
+                passDone();
+            }
+            if (!helper.moves.empty())
+                helper.moves.push_back(toolpathPoint(helper.moves.back().x,
+                                                     helper.moves.back().y, params.startZ,
+                                                     kTravelMoveKind));
+        }
+    }
+}
 
 SupportLevelPlan supportLevelPlan(const PathGenParams &params, const PassPattern &pattern,
                                   const DepthLevels &levels, float nextToolRadius)
@@ -227,12 +300,10 @@ void generateSupportAwareLevels(PathHelper &helper, const std::vector<polygon> &
         }
         helper.offsetPaths = std::move(left);
         total = ringPasses(rings.size());
-        for (const polygon &ring : rings) {
-            const std::vector<polygon> one{ring};
-            for (const PassRequest &r : requests)
-                pass(one, r, nullptr);
-            retractToStart();
-        }
+        clearRingsSideBySide(helper, rings, params, requests, [&] {
+            if (step)
+                step(++done, total);
+        });
         return;
     }
 

@@ -55,4 +55,15 @@ void generateSupportAwareLevels(toolpath::PathHelper &helper,
                                 const SupportLevelPlan &plan,
                                 const std::function<void(std::int32_t done, std::int32_t total)> &step);
 
+// Every ring's passes at the offset clearing requests, made on the shared workers and joined
+// in the rings' order into helper.moves, each ring followed by a rapid up to params.startZ:
+// what processPassWithSupports gives ring after ring, request after request.
+// passDone runs after every pass joined, on the calling thread, and may throw to stop. A
+// ring's failure comes out once the rings before it are joined, as ring after ring.
+void clearRingsSideBySide(toolpath::PathHelper &helper,
+                          const std::vector<toolpath::polygon> &rings,
+                          const toolpath::PathGenParams &params,
+                          const std::vector<toolpath::PassRequest> &requests,
+                          const std::function<void()> &passDone);
+
 } // namespace cam

@@ -1,5 +1,7 @@
 #include "ToolpathMesh.h"
 
+#include <geometry/mesh/SharedEach.h>
+#include <geometry/mesh/ThreadPool.h>
 #include <render/primitives/DrillGeometry.h>
 #include <render/primitives/GCodeGeometry.h>
 #include <render/primitives/GCodeMaterial.h>
@@ -112,10 +114,16 @@ PreparedPreviews &PreparedPreviews::operator=(PreparedPreviews &&) noexcept = de
 
 PreparedPreviews prepareOperationPreviews(const cam::OperationResult &made)
 {
-    PreparedPreviews prepared;
+    std::vector<std::shared_ptr<const toolpath::Toolpath>> paths;
     for (const cam::ResultEntry &entry : cam::resultEntries(made))
         if (!entry.mark && !entry.plate && entry.path)
-            prepared.geometries.push_back(makeToolpathGeometry(entry.path));
+            paths.push_back(entry.path);
+    // A board's tools each leave millions of vertices to copy: their geometries side by side.
+    PreparedPreviews prepared;
+    prepared.geometries.resize(paths.size());
+    geometry::SharedEach(geometry::ThreadPool::lasting(), paths.size(), [&](std::size_t i) {
+        prepared.geometries[i] = makeToolpathGeometry(paths[i]);
+    }).finish([](double) {}, 0.0, 1.0);
     return prepared;
 }
 

@@ -5,6 +5,8 @@
 #include <cam/PassRules.h>
 #include <cam/SupportLevels.h>
 
+#include <geometry/RingLevelStop.h>
+#include <platform/Job.h>
 #include <toolpath/fitting/PathGenParams.h>
 #include <toolpath/path/OffsetRingWorkers.h>
 #include <toolpath/path/PassRequest.h>
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -209,6 +212,158 @@ TEST(SupportLevels, AStopBetweenLevelsKeepsTheLevelsBeforeIt)
             alone.processPassWithSupports(params, contours, requests[std::size_t(i)]);
         expectSameMoves(levels.moves, alone.moves);
     }
+}
+
+// Offset clearing's rings: concentric rings of the comb, and a field of small squares and
+// triangles of many sizes, more than are made at once, each cut at every level on its own.
+std::vector<polygon> clearingRings(const cam::SupportLevelPlan &plan)
+{
+    PathHelper helper;
+    RingOffsetSettings all;
+    all.ringCount = 100000;
+    all.ringSpacing = -plan.stepSpacing;
+    all.firstOffset = plan.contourOffset;
+    all.keepDirection = plan.keepDirection;
+    return helper.offsetFlaggedRings(combWithIslands(), all);
+}
+
+std::vector<polygon> fieldOfRings(std::size_t count)
+{
+    std::vector<polygon> out;
+    for (std::size_t i = 0; i < count; ++i) {
+        const double x = double(i % 40) * 9.0 + 0.37 * double(i % 7);
+        const double y = double(i / 40) * 9.0;
+        const double a = 5.0 + double(i % 5) * 0.6;
+        std::vector<glm::dvec2> ring;
+        if (i % 3 == 0)
+            ring = {{x, y}, {x + a, y + 0.5}, {x + 0.5 * a, y + a}, {x, y}};
+        else
+            ring = {{x, y}, {x + a, y}, {x + a, y + a}, {x, y + a}, {x, y}};
+        out.emplace_back(ring);
+    }
+    return out;
+}
+
+// The rings one after another, each at every request, then up to the start height; the
+// first `passes` passes only.
+PathHelper ringAfterRing(const std::vector<polygon> &rings, const PathGenParams &params,
+                         const std::vector<PassRequest> &requests, std::size_t passes)
+{
+    PathHelper alone;
+    std::size_t done = 0;
+    for (const polygon &ring : rings) {
+        const std::vector<polygon> one{ring};
+        for (const PassRequest &r : requests) {
+            alone.processPassWithSupports(params, one, r);
+            // The stop comes with the pass done, before the ring's retract.
+            if (++done == passes)
+                return alone;
+        }
+        if (!alone.moves.empty())
+            alone.moves.push_back(toolpathPoint(alone.moves.back().x, alone.moves.back().y,
+                                                params.startZ, kTravelMoveKind));
+    }
+    return alone;
+}
+
+struct ClearingCase
+{
+    const char *name;
+    bool ramped;
+    bool field;
+    std::size_t fieldRings;
+};
+
+const ClearingCase kClearingCases[] = {
+    {"the comb's rings, ramped in", true, false, 0},
+    {"the comb's rings, entered by rapids", false, false, 0},
+    {"one small ring", true, true, 1},
+    {"no ring", true, true, 0},
+    {"a field of more rings than are made at once, ramped in", true, true, 4500},
+    {"a field of rings, entered by rapids", false, true, 700},
+};
+
+TEST(SupportLevels, ClearingRingsSideBySideJoinAsRingAfterRing)
+{
+    for (const ClearingCase &c : kClearingCases) {
+        SCOPED_TRACE(c.name);
+        PathGenParams params = levelRequest(Offset);
+        params.useRamping = c.ramped;
+        params.toolRadius = c.field ? 0.5f : 2.0f;
+        const cam::SupportLevelPlan plan = levelPlan(params);
+        const std::vector<polygon> rings =
+            c.field ? fieldOfRings(c.fieldRings) : clearingRings(plan);
+        if (!c.field)
+            ASSERT_GE(rings.size(), 4u);
+        const std::vector<PassRequest> requests = cam::supportLevelRequests(params, plan);
+        ASSERT_GE(requests.size(), 2u);
+
+        PathHelper side;
+        std::size_t passes = 0;
+        cam::clearRingsSideBySide(side, rings, params, requests, [&passes] { ++passes; });
+        const PathHelper alone = ringAfterRing(rings, params, requests, std::size_t(-1));
+        EXPECT_EQ(passes, rings.size() * requests.size());
+        expectSameMoves(side.moves, alone.moves);
+        if (!rings.empty())
+            expectTheLevelDepths(side.moves);
+    }
+}
+
+TEST(SupportLevels, AStopBetweenClearingPassesKeepsThePassesBeforeIt)
+{
+    PathGenParams params = levelRequest(Offset);
+    params.toolRadius = 0.5f;
+    const cam::SupportLevelPlan plan = levelPlan(params);
+    const std::vector<polygon> rings = fieldOfRings(4300);
+    const std::vector<PassRequest> requests = cam::supportLevelRequests(params, plan);
+    // Within the first rings made at once, on a ring's last pass, and in the next ones.
+    for (const std::size_t stopAfter :
+         {std::size_t(3), requests.size() * 5, requests.size() * 4200 + 1}) {
+        SCOPED_TRACE(stopAfter);
+        PathHelper side;
+        std::size_t passes = 0;
+        EXPECT_THROW(cam::clearRingsSideBySide(side, rings, params, requests,
+                                               [&passes, stopAfter] {
+                                                   if (++passes == stopAfter)
+                                                       throw Stopped{};
+                                               }),
+                     Stopped);
+        EXPECT_EQ(passes, stopAfter);
+        expectSameMoves(side.moves, ringAfterRing(rings, params, requests, stopAfter).moves);
+    }
+}
+
+// A job whose Stop was asked: the workers see it unasked and the join stops at once.
+class StoppedJob : public JobContext
+{
+public:
+    bool cancelled() const override
+    {
+        asks.fetch_add(1);
+        return true;
+    }
+    bool stopRequested() const override { return true; }
+    void progress(double, const QString &) override {}
+    mutable std::atomic<int> asks{0};
+};
+
+TEST(SupportLevels, ClearingRingsStopOnTheRunsJob)
+{
+    PathGenParams params = levelRequest(Offset);
+    params.toolRadius = 0.5f;
+    const cam::SupportLevelPlan plan = levelPlan(params);
+    const std::vector<polygon> rings = fieldOfRings(200);
+    const std::vector<PassRequest> requests = cam::supportLevelRequests(params, plan);
+    StoppedJob job;
+    const Utility::RingLevelJobScope scope(job);
+    PathHelper side;
+    std::size_t passes = 0;
+    EXPECT_THROW(cam::clearRingsSideBySide(side, rings, params, requests, [&passes] { ++passes; }),
+                 JobCancelled);
+    EXPECT_EQ(passes, 0u);
+    EXPECT_TRUE(side.moves.empty());
+    // Asked once, by the join: the workers only read it.
+    EXPECT_EQ(job.asks.load(), 1);
 }
 
 } // namespace

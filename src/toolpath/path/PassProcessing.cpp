@@ -424,23 +424,38 @@ std::vector<ToolpathPoint> runPass(PathHelper &helper, const PathGenParams &para
     } else {
         pass = fillPass(helper, contours, request, objects, nullptr);
     }
-    // A level whose entry starts above where the level before ended (a ramp's top) is reached
-    // over the retract plane: the writer feeds a rising link straight along at depth. A
-    // lower entry it reaches over the retract plane itself.
-    if (!pass.empty() && pass.front().kind == kTravelMoveKind && !helper.moves.empty() &&
-        helper.moves.back().kind == kCutMoveKind && pass.front().z > helper.moves.back().z &&
-        (pass.front().x != helper.moves.back().x || pass.front().y != helper.moves.back().y)) {
-        const ToolpathPoint &from = helper.moves.back();
-        std::vector<ToolpathPoint> over;
-        appendPoint(over, from.x, from.y, request.retractPlaneZ, kTravelMoveKind);
-        appendPoint(over, pass.front().x, pass.front().y, request.retractPlaneZ, kTravelMoveKind);
-        helper.moves.insert(helper.moves.end(), over.begin(), over.end());
-    }
-    helper.moves.insert(helper.moves.end(), pass.begin(), pass.end());
+    helper.appendPass(request, pass);
     return pass;
 }
 
 } // namespace
+
+void PathHelper::appendPass(const PassRequest &request, const std::vector<ToolpathPoint> &pass)
+{
+    // A level whose entry starts above where the level before ended (a ramp's top) is reached
+    // over the retract plane: the writer feeds a rising link straight along at depth. A
+    // lower entry it reaches over the retract plane itself.
+    if (!pass.empty() && pass.front().kind == kTravelMoveKind && !moves.empty() &&
+        moves.back().kind == kCutMoveKind && pass.front().z > moves.back().z &&
+        (pass.front().x != moves.back().x || pass.front().y != moves.back().y)) {
+        const ToolpathPoint from = moves.back();
+        appendPoint(moves, from.x, from.y, request.retractPlaneZ, kTravelMoveKind);
+        appendPoint(moves, pass.front().x, pass.front().y, request.retractPlaneZ,
+                    kTravelMoveKind);
+    }
+    moves.insert(moves.end(), pass.begin(), pass.end());
+}
+
+std::vector<ToolpathPoint> PathHelper::clearingPassMoves(const PathGenParams &params,
+                                                         const std::vector<polygon> &contours,
+                                                         const PassRequest &request) const
+{
+    if (request.mode != kOffsetClearingPass)
+        throw ToolpathError("clearing pass: the request is not an offset clearing");
+    validatePassRequest(request);
+    const ObjectSupports objects = collectObjectSupports();
+    return clearingPass(params, contours, request, objects.empty() ? nullptr : &objects);
+}
 
 std::vector<polygon> passRingSet(const std::vector<polygon> &contours, const PassRequest &request)
 {

@@ -202,6 +202,16 @@ struct PathHelper
                                                        const std::vector<polygon> &contours,
                                                        const PassRequest &request);
 
+    // The pass processPassWithSupports makes of an offset clearing request, not appended: it
+    // reads nothing moves holds, so several may be made at once while nothing changes the
+    // helper. Throws ToolpathError for a bad request or another mode.
+    std::vector<ToolpathPoint> clearingPassMoves(const PathGenParams &params,
+                                                 const std::vector<polygon> &contours,
+                                                 const PassRequest &request) const;
+    // Appends a pass to moves as processPass appends the one it makes: a pass entered by a
+    // rapid above where moves ended at depth first goes over the retract plane.
+    void appendPass(const PassRequest &request, const std::vector<ToolpathPoint> &pass);
+
     // Replaces moves with the given list.
     void setVertices(std::vector<ToolpathPoint> vertices) { moves = std::move(vertices); }
 
