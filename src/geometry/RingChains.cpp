@@ -762,11 +762,15 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
     Offset next;
     Clip::PathsD nextFrom;
     double nextDistance = 0.0;
+    // Whether next asks its growth aside once its rings are made.
+    bool nextAside = false;
     // The level after this one, offset ahead on a guess at the rings it keeps.
     Offset ahead;
     Clip::PathsD aheadFrom;
     // The last offset the level before took after its step, none when its step stood.
     std::optional<double> lastTaken;
+    // The offsets the level before took after its step, in the order it took them.
+    std::vector<double> lastTakenAll;
     // The offsets a level took after its step (a smaller step, its retries), guessed for the
     // next one from the same rings as next: a whole board's levels mostly take the same ones
     // level after level, and each is a whole offset of its own after the step's.
@@ -776,6 +780,8 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
         AsideTask<Clip::PathsD> rings;
     };
     std::vector<Guess> guesses;
+    // The offsets after the step of the level after this one, guessed with ahead.
+    std::vector<Guess> aheadGuesses;
     const auto guessOffset = [precision](Clip::PathsD from, double delta) {
         return Guess{delta, AsideTask<Clip::PathsD>([precision, from = std::move(from), delta] {
                          return offsetLevelByColumns(from, delta, precision);
@@ -824,23 +830,14 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
             reference = AsideTask<Clip::PathsD>(
                 [precision, P, F] { return offsetLevelByColumns(P, F + 0.002, precision); });
         const bool asksGrowth = !state.firstLevel && F != 0.0;
-        Stage first;
-        if (next.valid() && nextDistance == d && nextFrom == P) {
-            first = next.take();
-        } else {
-            first.rings = std::make_shared<const Clip::PathsD>(offset(P, d));
-            if (asksGrowth) {
-                throwIfRingLevelsCancelled();
-                first.grown = grownArea(*first.rings, -D);
-            }
-        }
-        next = Offset();
+        const bool takesNext = next.valid() && nextDistance == d && nextFrom == P;
+        // Whether this level's growth is asked aside, so that the levels go on beside it.
+        const bool growthAside = takesNext && nextAside;
         fromGuessed = -1;
-        const Rings firstRings = first.rings;
         // While the growth is checked aside, the smaller steps a failing check asks for are
         // offset from the same rings, unless guessed already: the step alone when the check
         // before failed, with its retry at the pass's first check, none after one passed.
-        if (first.grownAside.valid() && lastFailed != std::optional<bool>(false)) {
+        if (growthAside && lastFailed != std::optional<bool>(false)) {
             fromGuessed = !guesses.empty() && nextFrom == P ? 1 : 0;
             if (fromGuessed == 0) {
                 guesses.clear();
@@ -859,26 +856,50 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
         // The level after this one, from the rings this level keeps should it end as the one
         // before did: with the step's rings when that one's check passed, else with the last
         // offset it took after its step, guessed already. The start point is the one this
-        // level's rings are sorted by.
+        // level's rings are sorted by. From a guess, the level after is offset (with the
+        // offsets it is guessed to take after its step) before this level's step is done:
+        // the step and its growth check take longer than the guess, and each level would
+        // otherwise wait for both before the next could start.
         ahead = Offset();
         aheadFrom.clear();
-        const Clip::PathsD *likely = nullptr;
-        if (first.grownAside.valid() && count > 1 && !state.startUnset) {
-            if (!lastTaken.has_value() || *lastTaken == d)
-                likely = firstRings.get();
-            else if (!guesses.empty() && nextFrom == P)
-                for (Guess &g : guesses)
-                    if (g.delta == *lastTaken && g.rings.valid())
-                        likely = &g.rings.result();
-        }
-        if (likely) {
-            Clip::PathsD L = *likely;
+        aheadGuesses.clear();
+        const auto offsetAhead = [&](const Clip::PathsD &likely, bool withGuesses) {
+            Clip::PathsD L = likely;
             sortByStartDistance(L, state.startPoint);
             Clip::PathsD outers, holes;
             classifyRings(L, aheadFrom, outers, holes);
-            if (!aheadFrom.empty())
-                ahead = levelOffset(aheadFrom, D, -D, true, true);
+            if (aheadFrom.empty())
+                return;
+            ahead = levelOffset(aheadFrom, D, -D, true, true);
+            if (withGuesses)
+                for (const double delta : lastTakenAll)
+                    if (delta != D &&
+                        std::none_of(aheadGuesses.begin(), aheadGuesses.end(),
+                                     [delta](const Guess &g) { return g.delta == delta; }))
+                        aheadGuesses.push_back(guessOffset(aheadFrom, delta));
+        };
+        const bool looksAhead = growthAside && count > 1 && !state.startUnset;
+        const bool fromStep = !lastTaken.has_value() || *lastTaken == d;
+        if (looksAhead && !fromStep && !guesses.empty() && nextFrom == P)
+            for (Guess &g : guesses)
+                if (g.delta == *lastTaken && g.rings.valid()) {
+                    offsetAhead(g.rings.result(), true);
+                    break;
+                }
+        Stage first;
+        if (takesNext) {
+            first = next.take();
+        } else {
+            first.rings = std::make_shared<const Clip::PathsD>(offset(P, d));
+            if (asksGrowth) {
+                throwIfRingLevelsCancelled();
+                first.grown = grownArea(*first.rings, -D);
+            }
         }
+        next = Offset();
+        const Rings firstRings = first.rings;
+        if (looksAhead && fromStep)
+            offsetAhead(*firstRings, false);
         // The offsets this level takes after its step, guessed for the next.
         std::vector<double> taken;
         const auto offsetAfterStep = [&](const Clip::PathsD &x, double delta) {
@@ -934,13 +955,25 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
         if (count > 1 && !K.empty()) {
             nextFrom = K;
             nextDistance = D;
-            next = ahead.valid() && aheadFrom == K
-                       ? std::exchange(ahead, Offset())
-                       : levelOffset(K, D, -D, F != 0.0, pointCount(K) >= state.levelAheadPoints);
+            const bool fromAhead = ahead.valid() && aheadFrom == K;
+            if (fromAhead) {
+                next = std::exchange(ahead, Offset());
+                nextAside = true;
+            } else {
+                nextAside = F != 0.0 && pointCount(K) >= state.levelAheadPoints;
+                next = levelOffset(K, D, -D, F != 0.0, pointCount(K) >= state.levelAheadPoints);
+            }
             for (std::size_t i = 0; i < taken.size(); ++i)
                 if (taken[i] != D && std::find(taken.begin(), taken.begin() + std::ptrdiff_t(i),
-                                               taken[i]) == taken.begin() + std::ptrdiff_t(i))
-                    guesses.push_back(guessOffset(K, taken[i]));
+                                               taken[i]) == taken.begin() + std::ptrdiff_t(i)) {
+                    const auto early =
+                        std::find_if(aheadGuesses.begin(), aheadGuesses.end(),
+                                     [&](const Guess &g) { return g.delta == taken[i]; });
+                    if (fromAhead && early != aheadGuesses.end() && early->rings.valid())
+                        guesses.push_back(std::move(*early));
+                    else
+                        guesses.push_back(guessOffset(K, taken[i]));
+                }
             // Before the pass's first check its smaller step and retry go beside the offset.
             if (F != 0.0 && !lastFailed.has_value() && pointCount(K) >= state.levelAheadPoints)
                 for (const double delta : {F * kFactor04, F * kFactor04 * kFactor11})
@@ -950,10 +983,12 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
         }
         ahead = Offset();
         aheadFrom.clear();
+        aheadGuesses.clear();
         if (taken.empty())
             lastTaken.reset();
         else
             lastTaken = taken.back();
+        lastTakenAll = taken;
         attachLevel(state, boundary, boxes, std::move(outers), std::move(holes));
         if (!state.firstLevel)
             ringLeftMiddles(state, boundary, boxes, P, K, D, offset);

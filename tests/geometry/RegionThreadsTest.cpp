@@ -291,4 +291,48 @@ TEST(RegionThreads, GroupLevelsWithStepsAheadGiveTheLevelsWorkedInTurn)
         EXPECT_TRUE(chains(0) == inTurn) << round;
 }
 
+// A pocket whose channel and arm fail their growth checks and then pass: the levels after a
+// smaller step are offset ahead from that step's rings, and the work of a level that ends
+// otherwise is dropped while the workers run it; the chains of the levels worked in turn.
+TEST(RegionThreads, GroupLevelsDropWorkAheadFromStepsNotTaken)
+{
+    auto hole = [](double x, double y, double w, double h) {
+        return Clip::PathD{{x, y + h}, {x + w, y + h}, {x + w, y}, {x, y}};
+    };
+    const Clip::PathsD pocket{{{0, 0},
+                               {80, 0},
+                               {80, 30},
+                               {120, 34},
+                               {120, 43},
+                               {80, 39},
+                               {80, 80},
+                               {60, 80},
+                               {45, 110},
+                               {36, 106},
+                               {50, 80},
+                               {0, 80}},
+                              hole(10, 10, 12, 12),
+                              hole(40, 20, 25, 8),
+                              hole(15, 50, 18, 18)};
+    auto chains = [&pocket](std::size_t aheadPoints) {
+        Utility::ClipperHelper helper;
+        Utility::RingChainState state;
+        state.offset = -6;
+        state.offset_first = -1.5;
+        state.firstLimit = -1.5 * static_cast<double>(1.8f);
+        state.referenceRegion = pocket;
+        state.clipperHelper = &helper;
+        state.levelAheadPoints = aheadPoints;
+        Utility::runRingGroupLevels(state, pocket, 1000, -1.5);
+        std::vector<Clip::PathsD> out = state.outerChains;
+        out.insert(out.end(), state.holeChains.begin(), state.holeChains.end());
+        out.push_back({{{state.currentDistance, 0}}});
+        return out;
+    };
+    const std::vector<Clip::PathsD> inTurn = chains(std::numeric_limits<std::size_t>::max());
+    ASSERT_GT(inTurn.size(), 1u);
+    for (int round = 0; round < 3; ++round)
+        EXPECT_TRUE(chains(0) == inTurn) << round;
+}
+
 } // namespace

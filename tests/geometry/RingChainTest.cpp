@@ -419,6 +419,27 @@ TEST(RingGroupLevels, StepsRunAheadOfFailingChecksGiveTheLevelsWorkedInTurn)
     }
 }
 
+// After a level that took a smaller step, the level after it is offset, with the smaller steps
+// it may take, from the rings that step keeps before the level's own check is done. In the
+// pocket's channel and arm a failing check is followed by one that passes: that work was made
+// from other rings than the level keeps and must be dropped, not taken, to give the rings of
+// the levels worked in turn.
+TEST(RingGroupLevels, WorkAheadFromAStepTheLevelDidNotTakeIsDropped)
+{
+    const Clip::PathsD pocket = pocketWithIslands();
+    struct Case
+    {
+        double offset, first, second;
+    };
+    const Case cases[] = {{-6, -1.5, 0}, {-6, -0.5, 0.1}, {-5, -1.5, 0.1}, {-4, -0.5, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.offset) + " first " + std::to_string(c.first));
+        const std::uint64_t inTurn = levelsDigest(pocket, c.offset, c.first, c.second, 1000, false,
+                                                  std::numeric_limits<std::size_t>::max());
+        EXPECT_EQ(levelsDigest(pocket, c.offset, c.first, c.second, 1000, false, 0), inTurn);
+    }
+}
+
 // Stop said at any ask of the level-per-step form, with levels under way ahead of their
 // checks, ends the pass with JobCancelled and asks no more.
 TEST(RingGroupLevels, StopWithWorkAheadEndsThePass)
