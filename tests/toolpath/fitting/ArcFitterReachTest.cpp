@@ -376,6 +376,30 @@ TEST(ArcFitterReach, LongChainsFitAsThePlainLoopDoes)
              return p;
          },
          planar},
+        // A circle that steps back along itself now and then: a sharp turn on the circle.
+        {"circle with steps back",
+         [] {
+             Points p;
+             double a = 0.0;
+             for (int k = 0; k < 30000; ++k) {
+                 a += (k % 97 == 50) ? -0.003 : 0.006;
+                 p.emplace_back(static_cast<float>(50.0 * std::cos(a)), static_cast<float>(50.0 * std::sin(a)), 0.0f);
+             }
+             return p;
+         },
+         planar},
+        // Rings whose radius waves outwards and back between the runs' ends.
+        {"wavy rings",
+         [] {
+             Points p;
+             for (int k = 0; k < 40000; ++k) {
+                 const double a = 0.004 * k;
+                 const double r = 40.0 + 0.0004 * k + (0.3 + 0.00002 * k) * std::cos(7.0 * a);
+                 p.emplace_back(static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a)), 0.0f);
+             }
+             return p;
+         },
+         planar},
         {"lines",
          [] {
              Points p;
