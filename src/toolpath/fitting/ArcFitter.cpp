@@ -101,8 +101,9 @@ double chordDistance(const glm::dvec3 &q, const glm::dvec3 &a, const glm::dvec3 
 // the tests that do not depend on the start (gentle turn, a circle through it and the two before,
 // not too wide), a capsule round the points (and the one before the run): the chord from the
 // first to the last and the points' greatest distance from it, their z bounds, the bounds of
-// those circles' centres and the least of their squared radii. On a spiral one arc grows over a hundred thousand points
-// and the next arc grows over nearly the same ones again. Built a run at a time, when first asked.
+// those circles' centres and the least of their squared radii. On a spiral one arc grows over a
+// hundred thousand points and the next arc grows over nearly the same ones again. Built a run at
+// a time, when first asked.
 class ReachRuns
 {
 public:
@@ -142,8 +143,8 @@ private:
             lo = glm::min(lo, q3);
             hi = glm::max(hi, q3);
             const glm::dvec3 step = q2 - q1, nextStep = q3 - q2;
-            const int gentle =
-                gentleTurnBySquares(step, nextStep, glm::dot(step, step), glm::dot(nextStep, nextStep));
+            const int gentle = gentleTurnBySquares(step, nextStep, glm::dot(step, step),
+                                                   glm::dot(nextStep, nextStep));
             if (gentle == 0
                 || (gentle < 0 && !isGentleTurnByCosine(m_p[j - 2], m_p[j - 1], m_p[j]))) {
                 good = false;
@@ -231,12 +232,15 @@ bool runKeepsArc(const ReachRuns::Run &r, double startZ, double zLimit, const gl
         return false;
     // The chord test runs in float: a few roundings of the largest coordinate either way.
     const double largest = std::max({r.largest, std::fabs(c.x), std::fabs(c.y), std::fabs(c.z)});
-    const double room = 64.0 * double(std::numeric_limits<float>::epsilon()) * (largest + radius + 1.0);
+    const double room =
+        64.0 * double(std::numeric_limits<float>::epsilon()) * (largest + radius + 1.0);
     const double chordNear = least - room;
     const double chordFar = most + room;
     return chordNear > 0.0
-           && chordNear * chordNear > (radius - h) * (radius - h) * (1.0 + kFloatSlack) * (1.0 + 1e-5)
-           && chordFar * chordFar * (1.0 + 1e-5) < (radius + h) * (radius + h) * (1.0 - kFloatSlack);
+           && chordNear * chordNear
+                  > (radius - h) * (radius - h) * (1.0 + kFloatSlack) * (1.0 + 1e-5)
+           && chordFar * chordFar * (1.0 + 1e-5)
+                  < (radius + h) * (radius + h) * (1.0 - kFloatSlack);
 }
 
 // Grows the arc that starts on p[t], p[t + 1], p[t + 2] over the following points while each

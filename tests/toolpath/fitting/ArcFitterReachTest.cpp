@@ -322,19 +322,25 @@ TEST(ArcFitterReach, LongChainsFitAsThePlainLoopDoes)
     const double planar = kPlanarZLimit;
     const std::vector<Chain> chains = {
         // The export bench's spiral where arcs give way to lines: long reaches, failed starts.
-        {"wide spiral", [] { return spiral(100.0, 100.0, 1.0 + 0.0016 * 200000, 0.0016, 0.01, 60000); }, planar},
-        {"wide spiral from the middle", [] { return spiral(100.0, 100.0, 1.0, 0.0016, 0.01, 40000); }, planar},
+        {"wide spiral",
+         [] { return spiral(100.0, 100.0, 1.0 + 0.0016 * 200000, 0.0016, 0.01, 60000); }, planar},
+        {"wide spiral from the middle",
+         [] { return spiral(100.0, 100.0, 1.0, 0.0016, 0.01, 40000); }, planar},
         {"tight spiral", [] { return spiral(0.0, 0.0, 5.0, 0.0002, 0.02, 40000); }, planar},
-        {"spiral inwards", [] { return spiral(-20.0, 30.0, 60.0, -0.0005, -0.004, 40000); }, planar},
+        {"spiral inwards", [] { return spiral(-20.0, 30.0, 60.0, -0.0005, -0.004, 40000); },
+         planar},
         {"spiral out and in",
          [] {
              return concat(spiral(0.0, 0.0, 10.0, 0.001, 0.005, 20000),
                            spiral(0.0, 0.0, 10.0 + 0.001 * 19999, -0.001, 0.005, 20000));
          },
          planar},
-        {"spiral far from the origin", [] { return spiral(7000.0, -4000.0, 200.0, 0.0008, 0.003, 40000); }, planar},
-        {"circle", [] { return spiral(3.0, 4.0, 50.0, 0.0, 2.0 * kReachHalfTurn / 3000.0, 3001); }, planar},
-        {"circle gone round twice", [] { return spiral(3.0, 4.0, 50.0, 0.0, 2.0 * kReachHalfTurn / 3000.0, 6001); }, planar},
+        {"spiral far from the origin",
+         [] { return spiral(7000.0, -4000.0, 200.0, 0.0008, 0.003, 40000); }, planar},
+        {"circle", [] { return spiral(3.0, 4.0, 50.0, 0.0, 2.0 * kReachHalfTurn / 3000.0, 3001); },
+         planar},
+        {"circle gone round twice",
+         [] { return spiral(3.0, 4.0, 50.0, 0.0, 2.0 * kReachHalfTurn / 3000.0, 6001); }, planar},
         {"zig-zag",
          [] {
              Points p;
@@ -347,13 +353,17 @@ TEST(ArcFitterReach, LongChainsFitAsThePlainLoopDoes)
          [] {
              Points p;
              for (int k = 0; k < 20000; ++k)
-                 p.emplace_back(0.1f * static_cast<float>(k), (k / 40 % 2) ? 0.001f * (k % 40) : 0.04f - 0.001f * (k % 40), 0.0f);
+                 p.emplace_back(0.1f * static_cast<float>(k),
+                                (k / 40 % 2) ? 0.001f * (k % 40) : 0.04f - 0.001f * (k % 40), 0.0f);
              return p;
          },
          planar},
-        {"helix within the z limit", [] { return spiral(0.0, 0.0, 30.0, 0.0, 0.004, 30000, 0.0, 0.00001); }, 1.0},
-        {"helix beyond the z limit", [] { return spiral(0.0, 0.0, 30.0, 0.0, 0.004, 30000, 0.0, 0.0002); }, 1.0},
-        {"rising spiral beside the z limit", [] { return spiral(0.0, 0.0, 20.0, 0.0005, 0.004, 30000, 0.0, 0.00003); }, 0.5},
+        {"helix within the z limit",
+         [] { return spiral(0.0, 0.0, 30.0, 0.0, 0.004, 30000, 0.0, 0.00001); }, 1.0},
+        {"helix beyond the z limit",
+         [] { return spiral(0.0, 0.0, 30.0, 0.0, 0.004, 30000, 0.0, 0.0002); }, 1.0},
+        {"rising spiral beside the z limit",
+         [] { return spiral(0.0, 0.0, 20.0, 0.0005, 0.004, 30000, 0.0, 0.00003); }, 0.5},
         {"noisy arcs",
          [] {
              Points p = spiral(0.0, 0.0, 80.0, 0.0002, 0.003, 30000);
@@ -383,7 +393,8 @@ TEST(ArcFitterReach, LongChainsFitAsThePlainLoopDoes)
              double a = 0.0;
              for (int k = 0; k < 30000; ++k) {
                  a += (k % 97 == 50) ? -0.003 : 0.006;
-                 p.emplace_back(static_cast<float>(50.0 * std::cos(a)), static_cast<float>(50.0 * std::sin(a)), 0.0f);
+                 p.emplace_back(static_cast<float>(50.0 * std::cos(a)),
+                                static_cast<float>(50.0 * std::sin(a)), 0.0f);
              }
              return p;
          },
@@ -395,7 +406,8 @@ TEST(ArcFitterReach, LongChainsFitAsThePlainLoopDoes)
              for (int k = 0; k < 40000; ++k) {
                  const double a = 0.004 * k;
                  const double r = 40.0 + 0.0004 * k + (0.3 + 0.00002 * k) * std::cos(7.0 * a);
-                 p.emplace_back(static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a)), 0.0f);
+                 p.emplace_back(static_cast<float>(r * std::cos(a)),
+                                static_cast<float>(r * std::sin(a)), 0.0f);
              }
              return p;
          },
@@ -415,9 +427,8 @@ TEST(ArcFitterReach, LongChainsFitAsThePlainLoopDoes)
         const std::vector<ArcFitterSegment> got = ArcFitter::fitArcs(p, chain.zLimit);
         EXPECT_EQ(firstDifference(want, got), "") << chain.name;
         // The chain must show the fit something: arcs on every curve.
-        const bool hasArc = std::any_of(want.begin(), want.end(), [](const ArcFitterSegment &s) {
-            return toolpath::isArc(s);
-        });
+        const bool hasArc = std::any_of(
+            want.begin(), want.end(), [](const ArcFitterSegment &s) { return toolpath::isArc(s); });
         const std::string name = chain.name;
         EXPECT_TRUE(hasArc || name == "zig-zag" || name == "lines") << name;
     }
