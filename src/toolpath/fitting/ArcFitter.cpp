@@ -96,7 +96,7 @@ double chordDistance(const glm::dvec3 &q, const glm::dvec3 &a, const glm::dvec3 
     return glm::length(q - (a + t * ab));
 }
 
-// Runs of kPoints points of a group, p[j] for j in [b * kPoints, (b + 1) * kPoints), with what
+// Runs of `points` points of a group, p[j] for j in [b * points, (b + 1) * points), with what
 // extendArc needs to take a whole run at once for any start before it: whether every point passes
 // the tests that do not depend on the start (gentle turn, a circle through it and the two before,
 // not too wide), a capsule round the points (and the one before the run): the chord from the
@@ -107,7 +107,6 @@ double chordDistance(const glm::dvec3 &q, const glm::dvec3 &a, const glm::dvec3 
 class ReachRuns
 {
 public:
-    static constexpr std::size_t kPoints = 16;
     struct Run
     {
         bool built = false;
@@ -120,7 +119,10 @@ public:
         double largest = 0.0; // the largest coordinate, for the float rounding of the chord test
     };
 
-    ReachRuns(const glm::vec3 *p, std::size_t n) : m_p(p), m_runs(n / kPoints + 1) {}
+    ReachRuns(const glm::vec3 *p, std::size_t n, std::size_t points)
+        : m_p(p), m_points(points), m_runs(n / points + 1)
+    {
+    }
 
     const Run &run(std::size_t b)
     {
@@ -134,6 +136,7 @@ private:
     void build(std::size_t b, Run &r) const
     {
         r.built = true;
+        const std::size_t kPoints = m_points;
         const std::size_t j0 = b * kPoints;
         glm::dvec3 lo(m_p[j0 - 1]), hi(lo);
         r.leastRadiusSquared = HUGE_VAL;
@@ -187,7 +190,17 @@ private:
     }
 
     const glm::vec3 *m_p;
+    std::size_t m_points;
     std::vector<Run> m_runs;
+};
+
+// The runs of a group in two sizes.
+struct Reach
+{
+    static constexpr std::size_t kShort = 16;
+    static constexpr std::size_t kLong = 64;
+    Reach(const glm::vec3 *p, std::size_t n) : shortRuns(p, n, kShort), longRuns(p, n, kLong) {}
+    ReachRuns shortRuns, longRuns;
 };
 
 // The least and the greatest squared distance from c to the box [lo, hi].
@@ -250,7 +263,7 @@ bool runKeepsArc(const ReachRuns::Run &r, double startZ, double zLimit, const gl
 // fit expects.
 std::size_t extendArc(const glm::vec3 *p, std::size_t t, std::size_t last, double zLimit,
                       const glm::vec3 &centre, double radius, MoveType &direction,
-                      StopLook &look, std::unique_ptr<ReachRuns> &runs)
+                      StopLook &look, std::unique_ptr<Reach> &reach)
 {
     const double tolerance = kSagittaRatio * radius;
     const double nearSquared = (radius - tolerance) * (radius - tolerance);
@@ -267,16 +280,25 @@ std::size_t extendArc(const glm::vec3 *p, std::size_t t, std::size_t last, doubl
     // The last point whose circle was tried; the direction follows the last of them whose
     // turns agree, found afterwards by going back from it (usually one step).
     std::size_t lastTurn = 0;
-    constexpr std::size_t kRun = ReachRuns::kPoints;
+    constexpr std::size_t kRun = Reach::kShort;
     for (std::size_t j = t + 3; j <= last; ++j) {
-        // A long arc takes whole runs its bounds keep to, with the state the points would leave.
+        // A long arc takes whole runs its bounds keep to, with the state the points would leave:
+        // a long run where the arc is well inside its bounds, else a short one.
         if (j % kRun == 0 && j - t > 4 * kRun && j + kRun - 1 <= last) {
-            if (!runs)
-                runs = std::make_unique<ReachRuns>(p, last + 1);
-            if (runKeepsArc(runs->run(j / kRun), double(p[t].z), zLimit, c, radius, nearSquared,
-                            farSquared)) {
-                look.work(kRun);
-                j += kRun - 1;
+            if (!reach)
+                reach = std::make_unique<Reach>(p, last + 1);
+            const double startZ = p[t].z;
+            std::size_t taken = 0;
+            if (j % Reach::kLong == 0 && j + Reach::kLong - 1 <= last
+                && runKeepsArc(reach->longRuns.run(j / Reach::kLong), startZ, zLimit, c, radius,
+                               nearSquared, farSquared))
+                taken = Reach::kLong;
+            else if (runKeepsArc(reach->shortRuns.run(j / kRun), startZ, zLimit, c, radius,
+                                 nearSquared, farSquared))
+                taken = kRun;
+            if (taken != 0) {
+                look.work(taken);
+                j += taken - 1;
                 e = lastTurn = j;
                 q1 = glm::dvec3(p[j - 1]);
                 q2 = glm::dvec3(p[j]);
@@ -407,7 +429,7 @@ std::vector<ArcFitterSegment> ArcFitter::fitArcsUntil(ListView<glm::vec3> points
         return out;
     }
     const std::size_t last = n - 1;
-    std::unique_ptr<ReachRuns> runs;
+    std::unique_ptr<Reach> reach;
     std::size_t t = 0;
     while (t + 2 <= last) {
         look.work(1);
@@ -419,7 +441,7 @@ std::vector<ArcFitterSegment> ArcFitter::fitArcsUntil(ListView<glm::vec3> points
             ++t;
             continue;
         }
-        std::size_t e = extendArc(p, t, last, zLimit, centre, radius, direction, look, runs);
+        std::size_t e = extendArc(p, t, last, zLimit, centre, radius, direction, look, reach);
 
         ArcFitterSegment arc;
         glm::vec3 finalCentre;
