@@ -5,10 +5,13 @@
 
 #include <platform/Job.h>
 
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <memory>
 
 namespace toolpath {
 
@@ -84,6 +87,175 @@ private:
     std::size_t m_work = 0;
 };
 
+// The distance from q to the chord a-b.
+double chordDistance(const glm::dvec3 &q, const glm::dvec3 &a, const glm::dvec3 &b)
+{
+    const glm::dvec3 ab = b - a;
+    const double len2 = glm::dot(ab, ab);
+    const double t = len2 > 0.0 ? std::clamp(glm::dot(q - a, ab) / len2, 0.0, 1.0) : 0.0;
+    return glm::length(q - (a + t * ab));
+}
+
+// Runs of `points` points of a group, p[j] for j in [b * points, (b + 1) * points), with what
+// extendArc needs to take a whole run at once for any start before it: whether every point passes
+// the tests that do not depend on the start (gentle turn, a circle through it and the two before,
+// not too wide), a capsule round the points (and the one before the run): the chord from the
+// first to the last and the points' greatest distance from it, their z bounds, the bounds of
+// those circles' centres and the least of their squared radii. On a spiral one arc grows over a
+// hundred thousand points and the next arc grows over nearly the same ones again. Built a run at
+// a time, when first asked.
+class ReachRuns
+{
+public:
+    struct Run
+    {
+        bool built = false;
+        bool good = false;
+        glm::dvec3 from, to;
+        double spread = 0.0;
+        double zLo = 0.0, zHi = 0.0;
+        glm::dvec3 centreLo, centreHi;
+        double leastRadiusSquared = 0.0;
+        double largest = 0.0; // the largest coordinate, for the float rounding of the chord test
+    };
+
+    ReachRuns(const glm::vec3 *p, std::size_t n, std::size_t points)
+        : m_p(p), m_points(points), m_runs(n / points + 1)
+    {
+    }
+
+    const Run &run(std::size_t b)
+    {
+        Run &r = m_runs[b];
+        if (!r.built)
+            build(b, r);
+        return r;
+    }
+
+private:
+    void build(std::size_t b, Run &r) const
+    {
+        r.built = true;
+        const std::size_t kPoints = m_points;
+        const std::size_t j0 = b * kPoints;
+        glm::dvec3 lo(m_p[j0 - 1]), hi(lo);
+        r.leastRadiusSquared = HUGE_VAL;
+        bool good = true;
+        for (std::size_t j = j0; j < j0 + kPoints && good; ++j) {
+            const glm::dvec3 q1(m_p[j - 2]), q2(m_p[j - 1]), q3(m_p[j]);
+            lo = glm::min(lo, q3);
+            hi = glm::max(hi, q3);
+            const glm::dvec3 step = q2 - q1, nextStep = q3 - q2;
+            const int gentle = gentleTurnBySquares(step, nextStep, glm::dot(step, step),
+                                                   glm::dot(nextStep, nextStep));
+            if (gentle == 0
+                || (gentle < 0 && !isGentleTurnByCosine(m_p[j - 2], m_p[j - 1], m_p[j]))) {
+                good = false;
+                break;
+            }
+            double cx = 0.0, cy = 0.0, r2Squared = 0.0;
+            if (!circleCentre(q1.x, q1.y, q1.x * q1.x + q1.y * q1.y, q2.x, q2.y,
+                              q2.x * q2.x + q2.y * q2.y, q3.x, q3.y, q3.x * q3.x + q3.y * q3.y,
+                              cx, cy, r2Squared)
+                || r2Squared > kMaxArcRadius * kMaxArcRadius || !(r2Squared > 0.0)) {
+                good = false;
+                break;
+            }
+            const glm::dvec3 centre2(glm::vec3(static_cast<float>(cx), static_cast<float>(cy),
+                                               (m_p[j - 2].z + m_p[j].z) * 0.5f));
+            if (j == j0) {
+                r.centreLo = r.centreHi = centre2;
+            } else {
+                r.centreLo = glm::min(r.centreLo, centre2);
+                r.centreHi = glm::max(r.centreHi, centre2);
+            }
+            r.leastRadiusSquared = std::min(r.leastRadiusSquared, r2Squared);
+        }
+        if (good) {
+            r.from = glm::dvec3(m_p[j0 - 1]);
+            r.to = glm::dvec3(m_p[j0 + kPoints - 1]);
+            r.zLo = lo.z;
+            r.zHi = hi.z;
+            for (std::size_t j = j0 - 1; j < j0 + kPoints; ++j)
+                r.spread = std::max(r.spread, chordDistance(glm::dvec3(m_p[j]), r.from, r.to));
+            const glm::dvec3 big = glm::max(glm::max(glm::abs(lo), glm::abs(hi)),
+                                            glm::max(glm::abs(r.centreLo), glm::abs(r.centreHi)));
+            r.largest = std::max({big.x, big.y, big.z});
+            good = std::isfinite(r.largest) && std::isfinite(r.leastRadiusSquared)
+                   && std::isfinite(r.spread);
+            // Room for the roundings of the distances in double.
+            r.spread += 1e-9 * (r.largest + 1.0);
+        }
+        r.good = good;
+    }
+
+    const glm::vec3 *m_p;
+    std::size_t m_points;
+    std::vector<Run> m_runs;
+};
+
+// The runs of a group in two sizes.
+struct Reach
+{
+    static constexpr std::size_t kShort = 16;
+    static constexpr std::size_t kLong = 64;
+    Reach(const glm::vec3 *p, std::size_t n) : shortRuns(p, n, kShort), longRuns(p, n, kLong) {}
+    ReachRuns shortRuns, longRuns;
+};
+
+// The least and the greatest squared distance from c to the box [lo, hi].
+void boxDistancesSquared(const glm::dvec3 &c, const glm::dvec3 &lo, const glm::dvec3 &hi,
+                         double &nearest, double &farthest)
+{
+    nearest = farthest = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        const double in = c[i] < lo[i] ? lo[i] - c[i] : (c[i] > hi[i] ? c[i] - hi[i] : 0.0);
+        const double out = std::max(c[i] - lo[i], hi[i] - c[i]);
+        nearest += in * in;
+        farthest += out * out;
+    }
+}
+
+// Whether every point of the run passes extendArc's tests for the arc of that start (z of
+// p[t], centre, radius): each test's bounds, taken over the run's boxes with room for the
+// rounding of the test's own sums, lie clear inside its thresholds. No means "test each point",
+// never "stop".
+bool runKeepsArc(const ReachRuns::Run &r, double startZ, double zLimit, const glm::dvec3 &c,
+                 double radius, double nearSquared, double farSquared)
+{
+    constexpr double kRoom = 1e-10;
+    if (!r.good || !(std::fabs(startZ - r.zLo) < zLimit / 2.0)
+        || !(std::fabs(startZ - r.zHi) < zLimit / 2.0))
+        return false;
+    // Every point of the run, and every step between them, lies within the capsule.
+    const double least = chordDistance(c, r.from, r.to) - r.spread;
+    const double most =
+        std::max(glm::length(c - r.from), glm::length(c - r.to)) + r.spread;
+    if (!(least > 0.0))
+        return false;
+    const double nearest = least * least, farthest = most * most;
+    if (!(nearest > nearSquared * (1.0 + kSquaredSlack) * (1.0 + kRoom)
+          && farthest < farSquared * (1.0 - kSquaredSlack) * (1.0 - kRoom)))
+        return false;
+    // The least sagitta tolerance any point of the run gets.
+    const double h = kSagittaRatio * std::min(radius, std::sqrt(r.leastRadiusSquared));
+    double apartNearest = 0.0, apartFarthest = 0.0;
+    boxDistancesSquared(c, r.centreLo, r.centreHi, apartNearest, apartFarthest);
+    if (!(apartFarthest < h * h * (1.0 - kSquaredSlack) * (1.0 - kRoom)))
+        return false;
+    // The chord test runs in float: a few roundings of the largest coordinate either way.
+    const double largest = std::max({r.largest, std::fabs(c.x), std::fabs(c.y), std::fabs(c.z)});
+    const double room =
+        64.0 * double(std::numeric_limits<float>::epsilon()) * (largest + radius + 1.0);
+    const double chordNear = least - room;
+    const double chordFar = most + room;
+    return chordNear > 0.0
+           && chordNear * chordNear
+                  > (radius - h) * (radius - h) * (1.0 + kFloatSlack) * (1.0 + 1e-5)
+           && chordFar * chordFar * (1.0 + 1e-5)
+                  < (radius + h) * (radius + h) * (1.0 - kFloatSlack);
+}
+
 // Grows the arc that starts on p[t], p[t + 1], p[t + 2] over the following points while each
 // stays on its circle and keeps the turn gentle and the circle through its last three points
 // close; returns the last point taken. Each point is tested once, against squared bounds, with
@@ -91,7 +263,7 @@ private:
 // fit expects.
 std::size_t extendArc(const glm::vec3 *p, std::size_t t, std::size_t last, double zLimit,
                       const glm::vec3 &centre, double radius, MoveType &direction,
-                      StopLook &look)
+                      StopLook &look, std::unique_ptr<Reach> &reach)
 {
     const double tolerance = kSagittaRatio * radius;
     const double nearSquared = (radius - tolerance) * (radius - tolerance);
@@ -108,7 +280,35 @@ std::size_t extendArc(const glm::vec3 *p, std::size_t t, std::size_t last, doubl
     // The last point whose circle was tried; the direction follows the last of them whose
     // turns agree, found afterwards by going back from it (usually one step).
     std::size_t lastTurn = 0;
+    constexpr std::size_t kRun = Reach::kShort;
     for (std::size_t j = t + 3; j <= last; ++j) {
+        // A long arc takes whole runs its bounds keep to, with the state the points would leave:
+        // a long run where the arc is well inside its bounds, else a short one.
+        if (j % kRun == 0 && j - t > 4 * kRun && j + kRun - 1 <= last) {
+            if (!reach)
+                reach = std::make_unique<Reach>(p, last + 1);
+            const double startZ = p[t].z;
+            std::size_t taken = 0;
+            if (j % Reach::kLong == 0 && j + Reach::kLong - 1 <= last
+                && runKeepsArc(reach->longRuns.run(j / Reach::kLong), startZ, zLimit, c, radius,
+                               nearSquared, farSquared))
+                taken = Reach::kLong;
+            else if (runKeepsArc(reach->shortRuns.run(j / kRun), startZ, zLimit, c, radius,
+                                 nearSquared, farSquared))
+                taken = kRun;
+            if (taken != 0) {
+                look.work(taken);
+                j += taken - 1;
+                e = lastTurn = j;
+                q1 = glm::dvec3(p[j - 1]);
+                q2 = glm::dvec3(p[j]);
+                s1 = q1.x * q1.x + q1.y * q1.y;
+                s2 = q2.x * q2.x + q2.y * q2.y;
+                step = q2 - q1;
+                stepSquared = glm::dot(step, step);
+                continue;
+            }
+        }
         look.work(1);
         const glm::dvec3 q3(p[j]);
         const glm::dvec3 toPoint = c - q3;
@@ -229,6 +429,7 @@ std::vector<ArcFitterSegment> ArcFitter::fitArcsUntil(ListView<glm::vec3> points
         return out;
     }
     const std::size_t last = n - 1;
+    std::unique_ptr<Reach> reach;
     std::size_t t = 0;
     while (t + 2 <= last) {
         look.work(1);
@@ -240,7 +441,7 @@ std::vector<ArcFitterSegment> ArcFitter::fitArcsUntil(ListView<glm::vec3> points
             ++t;
             continue;
         }
-        std::size_t e = extendArc(p, t, last, zLimit, centre, radius, direction, look);
+        std::size_t e = extendArc(p, t, last, zLimit, centre, radius, direction, look, reach);
 
         ArcFitterSegment arc;
         glm::vec3 finalCentre;
