@@ -3,6 +3,8 @@
 // "vs_fmt", its speed as a fraction of fmt printing the numbers of its own program, and
 // "cpu_vs_fmt", the same for the processor time of all its threads (the arc writers fit large
 // toolpaths on helper threads).
+#include "SegmentToolpaths.h"
+
 #include <gcode/text/Format.h>
 #include <gcode/text/GcodeNumbers.h>
 #include <gcode/writer/GcodeWriter.h>
@@ -23,22 +25,11 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr toolpath::MoveKind kCut = toolpath::MoveKind::Cut;
-constexpr toolpath::MoveKind kTravel = toolpath::MoveKind::Rapid;
+using benchpaths::kCut;
+using benchpaths::kPi;
 
-struct Input : toolpath::Toolpath
+struct Input : benchpaths::SegmentToolpath
 {
-    std::size_t moves = 0;
-
-    void segment(glm::vec3 a, glm::vec3 b, toolpath::MoveKind kind)
-    {
-        append(a, kind);
-        append(b, kind);
-        retractBefore.insert(retractBefore.end(), {0, 0});
-        knifeAngles.insert(knifeAngles.end(), {0.0, 0.0});
-        ++moves;
-    }
     gcode::ToolpathGeometry geometry() const { return gcode::ToolpathGeometry(*this); }
     // The segment pairs as one polyline: the first start, then every segment's end.
     Input polyline() const
@@ -59,27 +50,7 @@ const Input &pocket()
 {
     static const Input input = [] {
         Input in;
-        glm::vec3 at(0.0f, 0.0f, 5.0f);
-        for (int layer = 1; in.moves < 1000000; ++layer) {
-            const float z = -0.5f * static_cast<float>(layer % 10 + 1);
-            for (int ring = 1; ring <= 50 && in.moves < 1000000; ++ring) {
-                const float r = 1.0f * static_cast<float>(ring);
-                const glm::vec3 start(100.0f + r, 100.0f, z);
-                in.segment(at, {start.x, start.y, 2.0f}, kTravel);
-                in.segment({start.x, start.y, 2.0f}, start, kCut);
-                glm::vec3 prev = start;
-                const int steps = 36 + 4 * ring;
-                for (int k = 1; k <= steps; ++k) {
-                    const double a = 2.0 * kPi * k / steps;
-                    const glm::vec3 p(100.0f + r * static_cast<float>(std::cos(a)),
-                                      100.0f + r * static_cast<float>(std::sin(a)), z);
-                    in.segment(prev, p, kCut);
-                    prev = p;
-                }
-                in.segment(prev, {prev.x, prev.y, 2.0f}, kTravel);
-                at = {prev.x, prev.y, 2.0f};
-            }
-        }
+        benchpaths::appendRingLayers(in, 1000000);
         return in;
     }();
     return input;

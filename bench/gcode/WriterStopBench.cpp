@@ -2,6 +2,8 @@
 // stretch between two asks (and from the start to the first, the last to the end), in seconds,
 // as "unheard_s", with the asks made as "asks". The milling writer's blocked walk, which has
 // asked all along, runs in the same run as the reference.
+#include "SegmentToolpaths.h"
+
 #include <gcode/writer/GcodeWriter.h>
 #include <platform/Job.h>
 #include <toolpath/fitting/PathGenParams.h>
@@ -19,9 +21,9 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr double kPi = 3.14159265358979323846;
-constexpr toolpath::MoveKind kCut = toolpath::MoveKind::Cut;
-constexpr toolpath::MoveKind kTravel = toolpath::MoveKind::Rapid;
+using benchpaths::kCut;
+using benchpaths::kPi;
+using Input = benchpaths::SegmentToolpath;
 
 // Never stops; notes when it is asked, and when the arc fit looks for a Stop on its helpers.
 class TimedAsks : public JobContext
@@ -75,43 +77,12 @@ private:
     mutable double m_longest = 0.0;
 };
 
-struct Input : toolpath::Toolpath
-{
-    void segment(glm::vec3 a, glm::vec3 b, toolpath::MoveKind kind)
-    {
-        append(a, kind);
-        append(b, kind);
-        retractBefore.insert(retractBefore.end(), {0, 0});
-        knifeAngles.insert(knifeAngles.end(), {0.0, 0.0});
-    }
-};
-
 // Four million segment pairs of rings in layers, joined by lifts: many chains.
 const Input &rings()
 {
     static const Input input = [] {
         Input in;
-        glm::vec3 at(0.0f, 0.0f, 5.0f);
-        for (int layer = 1; in.positions.size() < 8000000; ++layer) {
-            const float z = -0.5f * static_cast<float>(layer % 10 + 1);
-            for (int ring = 1; ring <= 50; ++ring) {
-                const float r = 1.0f * static_cast<float>(ring);
-                const glm::vec3 start(100.0f + r, 100.0f, z);
-                in.segment(at, {start.x, start.y, 2.0f}, kTravel);
-                in.segment({start.x, start.y, 2.0f}, start, kCut);
-                glm::vec3 prev = start;
-                const int steps = 36 + 4 * ring;
-                for (int k = 1; k <= steps; ++k) {
-                    const double a = 2.0 * kPi * k / steps;
-                    const glm::vec3 p(100.0f + r * static_cast<float>(std::cos(a)),
-                                      100.0f + r * static_cast<float>(std::sin(a)), z);
-                    in.segment(prev, p, kCut);
-                    prev = p;
-                }
-                in.segment(prev, {prev.x, prev.y, 2.0f}, kTravel);
-                at = {prev.x, prev.y, 2.0f};
-            }
-        }
+        benchpaths::appendRingLayers(in, 4000000);
         return in;
     }();
     return input;
