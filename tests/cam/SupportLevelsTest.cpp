@@ -366,4 +366,116 @@ TEST(SupportLevels, ClearingRingsStopOnTheRunsJob)
     EXPECT_EQ(job.asks.load(), 1);
 }
 
+// The rings one after another as processPassWithSupports makes them, up to the first ring
+// whose pass fails; started after the moves already there.
+PathHelper ringAfterRingUntilAFailure(const std::vector<polygon> &rings,
+                                      const PathGenParams &params,
+                                      const std::vector<PassRequest> &requests,
+                                      const std::vector<ToolpathPoint> &before,
+                                      std::size_t &passes)
+{
+    PathHelper alone;
+    alone.moves = before;
+    passes = 0;
+    for (const polygon &ring : rings) {
+        const std::vector<polygon> one{ring};
+        for (const PassRequest &r : requests) {
+            try {
+                alone.processPassWithSupports(params, one, r);
+            } catch (const std::exception &) {
+                return alone;
+            }
+            ++passes;
+        }
+        if (!alone.moves.empty())
+            alone.moves.push_back(toolpathPoint(alone.moves.back().x, alone.moves.back().y,
+                                                params.startZ, kTravelMoveKind));
+    }
+    return alone;
+}
+
+polygon ringWithoutANumber()
+{
+    const double nan = std::nan("");
+    return polygon(std::vector<glm::dvec2>{{0, 0}, {6, 0}, {nan, 6}, {0, 6}, {0, 0}});
+}
+
+TEST(SupportLevels, AFailedRingComesOutWithTheRingsBeforeItJoined)
+{
+    PathGenParams params = levelRequest(Offset);
+    params.toolRadius = 0.5f;
+    const cam::SupportLevelPlan plan = levelPlan(params);
+    const std::vector<PassRequest> requests = cam::supportLevelRequests(params, plan);
+    // A cut already there, ending low: the first ring's ramped entry links over the plane.
+    const std::vector<ToolpathPoint> before{toolpathPoint(-3.0, -4.0, 1.0, kTravelMoveKind),
+                                            toolpathPoint(-3.0, -4.0, -0.4, kCutMoveKind)};
+    struct FailCase
+    {
+        const char *name;
+        std::size_t rings;
+        std::size_t failing; // the ring that fails, or past the end for none
+    };
+    const FailCase cases[] = {
+        {"the first ring", 30, 0},
+        {"a ring in the first window", 500, 321},
+        {"a ring past the first window", 4300, 4200},
+        {"none, after other moves", 90, 1000},
+    };
+    for (const FailCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<polygon> rings = fieldOfRings(c.rings);
+        if (c.failing < rings.size())
+            rings[c.failing] = ringWithoutANumber();
+        std::size_t expected = 0;
+        const PathHelper alone =
+            ringAfterRingUntilAFailure(rings, params, requests, before, expected);
+        ASSERT_EQ(expected, std::min(c.failing, c.rings) * requests.size());
+        PathHelper side;
+        side.moves = before;
+        std::size_t passes = 0;
+        if (c.failing < rings.size())
+            EXPECT_ANY_THROW(
+                cam::clearRingsSideBySide(side, rings, params, requests, [&passes] { ++passes; }));
+        else
+            cam::clearRingsSideBySide(side, rings, params, requests, [&passes] { ++passes; });
+        EXPECT_EQ(passes, expected);
+        expectSameMoves(side.moves, alone.moves);
+    }
+}
+
+// A job whose Stop comes once the passes of the first rings made at once are told done.
+class StopAfterPasses : public JobContext
+{
+public:
+    bool cancelled() const override { return stopRequested(); }
+    bool stopRequested() const override { return done.load() >= stopAt; }
+    void progress(double, const QString &) override {}
+    std::atomic<std::size_t> done{0};
+    std::size_t stopAt = 0;
+};
+
+TEST(SupportLevels, AStopHeardByTheWorkersKeepsTheWindowsJoinedBeforeIt)
+{
+    PathGenParams params = levelRequest(Offset);
+    params.toolRadius = 0.5f;
+    const cam::SupportLevelPlan plan = levelPlan(params);
+    const std::vector<polygon> rings = fieldOfRings(4300);
+    const std::vector<PassRequest> requests = cam::supportLevelRequests(params, plan);
+    // The rings made at once before the workers hear the Stop.
+    constexpr std::size_t kFirstWindow = 4096;
+    const std::vector<polygon> heard(rings.begin(), rings.begin() + kFirstWindow);
+    const PathHelper alone = ringAfterRing(heard, params, requests, std::size_t(-1));
+    StopAfterPasses job;
+    job.stopAt = kFirstWindow * requests.size();
+    PathHelper side;
+    {
+        const Utility::RingLevelJobScope scope(job);
+        EXPECT_THROW(
+            cam::clearRingsSideBySide(side, rings, params, requests, [&job] { ++job.done; }),
+            JobCancelled);
+    }
+    EXPECT_EQ(job.done.load(), job.stopAt);
+    expectSameMoves(side.moves, alone.moves);
+}
+
 } // namespace
