@@ -478,4 +478,100 @@ TEST(SupportLevels, AStopHeardByTheWorkersKeepsTheWindowsJoinedBeforeIt)
     expectSameMoves(side.moves, alone.moves);
 }
 
+// Offset clearing of separate regions: the allowance first, then each part ringed alone, what
+// each leaves kept in the parts' order (not just the last part's), then every ring cut at
+// every level.
+struct PartsCase
+{
+    const char *name;
+    std::vector<std::vector<glm::dvec2>> outlines;
+    std::size_t parts; // the parts the allowance leaves
+};
+
+std::vector<glm::dvec2> square(double x, double y, double a)
+{
+    return {{x, y}, {x + a, y}, {x + a, y + a}, {x, y + a}, {x, y}};
+}
+
+std::vector<glm::dvec2> hole(double x, double y, double a)
+{
+    return {{x, y}, {x, y + a}, {x + a, y + a}, {x + a, y}, {x, y}};
+}
+
+TEST(SupportLevels, ClearingSeparateRegionsRingsEachPartAndKeepsWhatEachLeaves)
+{
+    const PartsCase cases[] = {
+        {"one region", {square(0, 0, 30)}, 1},
+        {"three regions of different sizes",
+         {square(0, 0, 30), square(40, 3, 12), square(60, -20, 21)},
+         3},
+        {"regions with holes and an island",
+         {square(0, 0, 40), hole(8, 8, 20), square(12, 12, 8), square(50, 0, 25), hole(55, 5, 6)},
+         3},
+        // A neck narrower than the allowance's rings parts the region in two.
+        {"a region with a narrow neck",
+         {{{0, 0},
+           {20, 0},
+           {20, 9.8},
+           {21, 9.8},
+           {21, 0},
+           {41, 0},
+           {41, 20},
+           {21, 20},
+           {21, 10.2},
+           {20, 10.2},
+           {20, 20},
+           {0, 20},
+           {0, 0}}},
+         2},
+    };
+    for (const PartsCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        PathGenParams params = levelRequest(Offset);
+        params.toolRadius = 0.5f;
+        params.offset = 0.3f;
+        cam::DepthLevels levels;
+        ASSERT_TRUE(cam::depthLevels(params, levels));
+        const cam::SupportLevelPlan plan =
+            cam::supportLevelPlan(params, cam::passPatternForRequest(params), levels, 0.1f);
+        std::vector<polygon> contours;
+        for (const std::vector<glm::dvec2> &o : c.outlines)
+            contours.emplace_back(o);
+
+        PathHelper side;
+        side.firstRun = true;
+        cam::generateSupportAwareLevels(side, contours, params, plan, nullptr);
+
+        PathHelper alone;
+        RingOffsetSettings allowance;
+        allowance.firstOffset = -params.offset;
+        allowance.keepDirection = plan.keepDirection;
+        const std::vector<polygon> source = alone.offsetFlaggedRings(contours, allowance);
+        RingOffsetSettings all;
+        all.ringCount = 100000;
+        all.ringSpacing = -plan.stepSpacing;
+        all.firstOffset = plan.contourOffset;
+        all.secondRadius = plan.secondRadius;
+        all.keepDirection = plan.keepDirection;
+        all.reach = cam::restRadius(params);
+        std::vector<polygon> rings;
+        Polylines left;
+        const std::vector<std::vector<polygon>> parts = toolpath::partsSideBySide(source);
+        for (const std::vector<polygon> &part : parts) {
+            const std::vector<polygon> more = alone.offsetFlaggedRings(part, all);
+            rings.insert(rings.end(), more.begin(), more.end());
+            left.insert(left.end(), alone.offsetPaths.begin(), alone.offsetPaths.end());
+        }
+        EXPECT_EQ(parts.size(), c.parts);
+        ASSERT_FALSE(rings.empty());
+        const std::vector<PassRequest> requests = cam::supportLevelRequests(params, plan);
+        const PathHelper cut = ringAfterRing(rings, params, requests, std::size_t(-1));
+
+        expectSameMoves(side.moves, cut.moves);
+        ASSERT_EQ(side.offsetPaths.size(), left.size());
+        for (std::size_t i = 0; i < left.size(); ++i)
+            ASSERT_EQ(side.offsetPaths[i], left[i]) << "kept path " << i;
+    }
+}
+
 } // namespace
