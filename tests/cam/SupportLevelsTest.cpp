@@ -371,8 +371,7 @@ TEST(SupportLevels, ClearingRingsStopOnTheRunsJob)
 PathHelper ringAfterRingUntilAFailure(const std::vector<polygon> &rings,
                                       const PathGenParams &params,
                                       const std::vector<PassRequest> &requests,
-                                      const std::vector<ToolpathPoint> &before,
-                                      std::size_t &passes)
+                                      const std::vector<ToolpathPoint> &before, std::size_t &passes)
 {
     PathHelper alone;
     alone.moves = before;
