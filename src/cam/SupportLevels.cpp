@@ -60,9 +60,76 @@ bool helical(const PathGenParams &params, const SupportLevelPlan &plan)
     return plan.mode == kContourPass && params.useHelix;
 }
 
-// Rings made side by side before their moves are joined: a bound on the passes held at once,
-// above the rings of a whole board, whose windows would each wait for their slowest pass.
+// Rings made side by side at once: how far the making runs past a failed ring or a Stop
+// before it is heard, and how long each window waits for its slowest pass.
 constexpr std::size_t kRingsAtOnce = 4096;
+
+// Passes copied into their place per task.
+constexpr std::size_t kPassesPerCopy = 64;
+
+// A point of the join that is no pass's own: a link over the retract plane or a ring's retract.
+struct JoinPoint
+{
+    std::size_t at;
+    ToolpathPoint point;
+};
+
+// The first `passes` passes of the rings appended to moves, with the retracts of the first
+// `closed` rings, each where appendPass and the ring's retract put it one after another: the
+// places are laid out first, then the room is made once and every pass copied side by side.
+void joinPasses(std::vector<ToolpathPoint> &moves, std::vector<std::vector<ToolpathPoint>> &made,
+                std::size_t passes, std::size_t closed, std::size_t rings,
+                const std::vector<PassRequest> &requests, double retractZ)
+{
+    const std::size_t perRing = requests.size();
+    std::vector<std::size_t> places(passes);
+    std::vector<JoinPoint> extra;
+    bool any = !moves.empty();
+    ToolpathPoint last = any ? moves.back() : ToolpathPoint{};
+    std::size_t at = moves.size();
+    for (std::size_t k = 0; k < rings && (k < closed || k * perRing < passes); ++k) {
+        for (std::size_t j = 0; j < perRing && k * perRing + j < passes; ++j) {
+            const std::size_t t = k * perRing + j;
+            const std::vector<ToolpathPoint> &pass = made[t];
+            if (pass.empty()) {
+                places[t] = at;
+                continue;
+            }
+            // As PathHelper::appendPass links a level entered above where the one before ended.
+            const ToolpathPoint &front = pass.front();
+            if (front.kind == kTravelMoveKind && any && last.kind == kCutMoveKind &&
+                front.z > last.z && (front.x != last.x || front.y != last.y)) {
+                const double z = requests[j].retractPlaneZ;
+                extra.push_back({at++, toolpathPoint(last.x, last.y, z, kTravelMoveKind)});
+                extra.push_back({at++, toolpathPoint(front.x, front.y, z, kTravelMoveKind)});
+            }
+            places[t] = at;
+            at += pass.size();
+            last = pass.back();
+            any = true;
+        }
+        if (k < closed && any) {
+            last = toolpathPoint(last.x, last.y, retractZ, kTravelMoveKind);
+            extra.push_back({at++, last});
+        }
+    }
+    reserveFreshRoom(moves, at);
+    moves.resize(at);
+    for (const JoinPoint &p : extra)
+        moves[p.at] = p.point;
+    if (passes == 0)
+        return;
+    ToolpathPoint *const into = moves.data();
+    geometry::eachPiece(
+        geometry::ThreadPool::lasting(), passes, kPassesPerCopy,
+        [&](std::size_t, std::size_t first, std::size_t end) {
+            for (std::size_t t = first; t < end; ++t) {
+                std::copy(made[t].begin(), made[t].end(), into + places[t]);
+                std::vector<ToolpathPoint>().swap(made[t]);
+            }
+        },
+        [](double) {}, 0.0, 1.0);
+}
 
 } // namespace
 
@@ -75,11 +142,12 @@ void clearRingsSideBySide(PathHelper &helper, const std::vector<polygon> &rings,
     // A pass is made of one ring at one request: a board's outline ring, far longer than the
     // others, is not one task for all its levels.
     const std::size_t perRing = requests.size();
-    std::vector<std::vector<ToolpathPoint>> made;
+    const double retractZ = params.startZ;
+    std::vector<std::vector<ToolpathPoint>> made(rings.size() * perRing);
     std::vector<std::exception_ptr> failed;
     for (std::size_t first = 0; first < rings.size(); first += kRingsAtOnce) {
         const std::size_t count = std::min(kRingsAtOnce, rings.size() - first);
-        made.assign(count * perRing, {});
+        const std::size_t base = first * perRing;
         failed.assign(count * perRing, nullptr);
         std::atomic<bool> stopped{false};
         geometry::SharedEach(geometry::ThreadPool::lasting(), count * perRing, [&](std::size_t t) {
@@ -91,40 +159,35 @@ void clearRingsSideBySide(PathHelper &helper, const std::vector<polygon> &rings,
             }
             try {
                 const std::vector<polygon> one{rings[first + t / perRing]};
-                made[t] = helper.clearingPassMoves(params, one, requests[t % perRing]);
+                made[base + t] = helper.clearingPassMoves(params, one, requests[t % perRing]);
             } catch (...) {
                 failed[t] = std::current_exception();
             }
         }).finish([](double) {}, 0.0, 1.0);
         if (stopped.load(std::memory_order_relaxed)) {
+            joinPasses(helper.moves, made, base, first, rings.size(), requests, retractZ);
             Utility::throwIfRingLevelStopRequested();
             throw JobCancelled();
         }
-        // Room for every pass, its link over the retract plane and the ring's retract, grown
-        // as a vector grows while windows follow.
-        std::size_t need = helper.moves.size() + count;
-        for (const std::vector<ToolpathPoint> &p : made)
-            need += p.size() + 2;
-        if (need > helper.moves.capacity()) {
-            const bool last = first + count == rings.size();
-            reserveFreshRoom(helper.moves,
-                             last ? need : std::max(need, 2 * helper.moves.capacity()));
-        }
-        for (std::size_t k = 0; k < count; ++k) {
-            for (std::size_t j = 0; j < perRing; ++j) {
-                const std::size_t t = k * perRing + j;
-                if (failed[t])
-                    std::rethrow_exception(failed[t]);
-                helper.appendPass(requests[j], made[t]);
-                std::vector<ToolpathPoint>().swap(made[t]);
-                passDone();
+        // What the rings one by one left when a pass failed or passDone threw: the passes
+        // before it and the retracts of the rings done.
+        for (std::size_t t = 0; t < count * perRing; ++t) {
+            const std::size_t pass = base + t;
+            if (failed[t]) {
+                joinPasses(helper.moves, made, pass, pass / perRing, rings.size(), requests,
+                           retractZ);
+                std::rethrow_exception(failed[t]);
             }
-            if (!helper.moves.empty())
-                helper.moves.push_back(toolpathPoint(helper.moves.back().x,
-                                                     helper.moves.back().y, params.startZ,
-                                                     kTravelMoveKind));
+            try {
+                passDone();
+            } catch (...) {
+                joinPasses(helper.moves, made, pass + 1, pass / perRing, rings.size(), requests,
+                           retractZ);
+                throw;
+            }
         }
     }
+    joinPasses(helper.moves, made, made.size(), rings.size(), rings.size(), requests, retractZ);
 }
 
 SupportLevelPlan supportLevelPlan(const PathGenParams &params, const PassPattern &pattern,

@@ -58,8 +58,9 @@ void generateSupportAwareLevels(toolpath::PathHelper &helper,
 // Every ring's passes at the offset clearing requests, made on the shared workers and joined
 // in the rings' order into helper.moves, each ring followed by a rapid up to params.startZ:
 // what processPassWithSupports gives ring after ring, request after request.
-// passDone runs after every pass joined, on the calling thread, and may throw to stop. A
-// ring's failure comes out once the rings before it are joined, as ring after ring.
+// passDone runs for every pass in order once the rings made with it are done, on the calling
+// thread, and may throw to stop: the moves then hold the passes up to that one, as ring after
+// ring. A ring's failure comes out once the rings before it are joined, as ring after ring.
 void clearRingsSideBySide(toolpath::PathHelper &helper,
                           const std::vector<toolpath::polygon> &rings,
                           const toolpath::PathGenParams &params,

@@ -366,4 +366,211 @@ TEST(SupportLevels, ClearingRingsStopOnTheRunsJob)
     EXPECT_EQ(job.asks.load(), 1);
 }
 
+// The rings one after another as processPassWithSupports makes them, up to the first ring
+// whose pass fails; started after the moves already there.
+PathHelper ringAfterRingUntilAFailure(const std::vector<polygon> &rings,
+                                      const PathGenParams &params,
+                                      const std::vector<PassRequest> &requests,
+                                      const std::vector<ToolpathPoint> &before, std::size_t &passes)
+{
+    PathHelper alone;
+    alone.moves = before;
+    passes = 0;
+    for (const polygon &ring : rings) {
+        const std::vector<polygon> one{ring};
+        for (const PassRequest &r : requests) {
+            try {
+                alone.processPassWithSupports(params, one, r);
+            } catch (const std::exception &) {
+                return alone;
+            }
+            ++passes;
+        }
+        if (!alone.moves.empty())
+            alone.moves.push_back(toolpathPoint(alone.moves.back().x, alone.moves.back().y,
+                                                params.startZ, kTravelMoveKind));
+    }
+    return alone;
+}
+
+polygon ringWithoutANumber()
+{
+    const double nan = std::nan("");
+    return polygon(std::vector<glm::dvec2>{{0, 0}, {6, 0}, {nan, 6}, {0, 6}, {0, 0}});
+}
+
+TEST(SupportLevels, AFailedRingComesOutWithTheRingsBeforeItJoined)
+{
+    PathGenParams params = levelRequest(Offset);
+    params.toolRadius = 0.5f;
+    const cam::SupportLevelPlan plan = levelPlan(params);
+    const std::vector<PassRequest> requests = cam::supportLevelRequests(params, plan);
+    // A cut already there, ending low: the first ring's ramped entry links over the plane.
+    const std::vector<ToolpathPoint> before{toolpathPoint(-3.0, -4.0, 1.0, kTravelMoveKind),
+                                            toolpathPoint(-3.0, -4.0, -0.4, kCutMoveKind)};
+    struct FailCase
+    {
+        const char *name;
+        std::size_t rings;
+        std::size_t failing; // the ring that fails, or past the end for none
+    };
+    const FailCase cases[] = {
+        {"the first ring", 30, 0},
+        {"a ring in the first window", 500, 321},
+        {"a ring past the first window", 4300, 4200},
+        {"none, after other moves", 90, 1000},
+    };
+    for (const FailCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<polygon> rings = fieldOfRings(c.rings);
+        if (c.failing < rings.size())
+            rings[c.failing] = ringWithoutANumber();
+        std::size_t expected = 0;
+        const PathHelper alone =
+            ringAfterRingUntilAFailure(rings, params, requests, before, expected);
+        ASSERT_EQ(expected, std::min(c.failing, c.rings) * requests.size());
+        PathHelper side;
+        side.moves = before;
+        std::size_t passes = 0;
+        if (c.failing < rings.size())
+            EXPECT_ANY_THROW(
+                cam::clearRingsSideBySide(side, rings, params, requests, [&passes] { ++passes; }));
+        else
+            cam::clearRingsSideBySide(side, rings, params, requests, [&passes] { ++passes; });
+        EXPECT_EQ(passes, expected);
+        expectSameMoves(side.moves, alone.moves);
+    }
+}
+
+// A job whose Stop comes once the passes of the first rings made at once are told done.
+class StopAfterPasses : public JobContext
+{
+public:
+    bool cancelled() const override { return stopRequested(); }
+    bool stopRequested() const override { return done.load() >= stopAt; }
+    void progress(double, const QString &) override {}
+    std::atomic<std::size_t> done{0};
+    std::size_t stopAt = 0;
+};
+
+TEST(SupportLevels, AStopHeardByTheWorkersKeepsTheWindowsJoinedBeforeIt)
+{
+    PathGenParams params = levelRequest(Offset);
+    params.toolRadius = 0.5f;
+    const cam::SupportLevelPlan plan = levelPlan(params);
+    const std::vector<polygon> rings = fieldOfRings(4300);
+    const std::vector<PassRequest> requests = cam::supportLevelRequests(params, plan);
+    // The rings made at once before the workers hear the Stop.
+    constexpr std::size_t kFirstWindow = 4096;
+    const std::vector<polygon> heard(rings.begin(), rings.begin() + kFirstWindow);
+    const PathHelper alone = ringAfterRing(heard, params, requests, std::size_t(-1));
+    StopAfterPasses job;
+    job.stopAt = kFirstWindow * requests.size();
+    PathHelper side;
+    {
+        const Utility::RingLevelJobScope scope(job);
+        EXPECT_THROW(
+            cam::clearRingsSideBySide(side, rings, params, requests, [&job] { ++job.done; }),
+            JobCancelled);
+    }
+    EXPECT_EQ(job.done.load(), job.stopAt);
+    expectSameMoves(side.moves, alone.moves);
+}
+
+// Offset clearing of separate regions: the allowance first, then each part ringed alone, what
+// each leaves kept in the parts' order (not just the last part's), then every ring cut at
+// every level.
+struct PartsCase
+{
+    const char *name;
+    std::vector<std::vector<glm::dvec2>> outlines;
+    std::size_t parts; // the parts the allowance leaves
+};
+
+std::vector<glm::dvec2> square(double x, double y, double a)
+{
+    return {{x, y}, {x + a, y}, {x + a, y + a}, {x, y + a}, {x, y}};
+}
+
+std::vector<glm::dvec2> hole(double x, double y, double a)
+{
+    return {{x, y}, {x, y + a}, {x + a, y + a}, {x + a, y}, {x, y}};
+}
+
+TEST(SupportLevels, ClearingSeparateRegionsRingsEachPartAndKeepsWhatEachLeaves)
+{
+    const PartsCase cases[] = {
+        {"one region", {square(0, 0, 30)}, 1},
+        {"three regions of different sizes",
+         {square(0, 0, 30), square(40, 3, 12), square(60, -20, 21)},
+         3},
+        {"regions with holes and an island",
+         {square(0, 0, 40), hole(8, 8, 20), square(12, 12, 8), square(50, 0, 25), hole(55, 5, 6)},
+         3},
+        // A neck narrower than the allowance's rings parts the region in two.
+        {"a region with a narrow neck",
+         {{{0, 0},
+           {20, 0},
+           {20, 9.8},
+           {21, 9.8},
+           {21, 0},
+           {41, 0},
+           {41, 20},
+           {21, 20},
+           {21, 10.2},
+           {20, 10.2},
+           {20, 20},
+           {0, 20},
+           {0, 0}}},
+         2},
+    };
+    for (const PartsCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        PathGenParams params = levelRequest(Offset);
+        params.toolRadius = 0.5f;
+        params.offset = 0.3f;
+        cam::DepthLevels levels;
+        ASSERT_TRUE(cam::depthLevels(params, levels));
+        const cam::SupportLevelPlan plan =
+            cam::supportLevelPlan(params, cam::passPatternForRequest(params), levels, 0.1f);
+        std::vector<polygon> contours;
+        for (const std::vector<glm::dvec2> &o : c.outlines)
+            contours.emplace_back(o);
+
+        PathHelper side;
+        side.firstRun = true;
+        cam::generateSupportAwareLevels(side, contours, params, plan, nullptr);
+
+        PathHelper alone;
+        RingOffsetSettings allowance;
+        allowance.firstOffset = -params.offset;
+        allowance.keepDirection = plan.keepDirection;
+        const std::vector<polygon> source = alone.offsetFlaggedRings(contours, allowance);
+        RingOffsetSettings all;
+        all.ringCount = 100000;
+        all.ringSpacing = -plan.stepSpacing;
+        all.firstOffset = plan.contourOffset;
+        all.secondRadius = plan.secondRadius;
+        all.keepDirection = plan.keepDirection;
+        all.reach = cam::restRadius(params);
+        std::vector<polygon> rings;
+        Polylines left;
+        const std::vector<std::vector<polygon>> parts = toolpath::partsSideBySide(source);
+        for (const std::vector<polygon> &part : parts) {
+            const std::vector<polygon> more = alone.offsetFlaggedRings(part, all);
+            rings.insert(rings.end(), more.begin(), more.end());
+            left.insert(left.end(), alone.offsetPaths.begin(), alone.offsetPaths.end());
+        }
+        EXPECT_EQ(parts.size(), c.parts);
+        ASSERT_FALSE(rings.empty());
+        const std::vector<PassRequest> requests = cam::supportLevelRequests(params, plan);
+        const PathHelper cut = ringAfterRing(rings, params, requests, std::size_t(-1));
+
+        expectSameMoves(side.moves, cut.moves);
+        ASSERT_EQ(side.offsetPaths.size(), left.size());
+        for (std::size_t i = 0; i < left.size(); ++i)
+            ASSERT_EQ(side.offsetPaths[i], left[i]) << "kept path " << i;
+    }
+}
+
 } // namespace
