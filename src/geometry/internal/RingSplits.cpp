@@ -175,10 +175,10 @@ SplitGrid binVertices(const Segments &segments, const std::vector<char> &flat,
         binned[--first[binOf(p)]] = p;
     }
     // The points of a crowded cell by x (then y): a segment looks only at those within its own
-    // stretch of the cell. Equal points share a cell: side by side in a sorted one, found
-    // pair by pair in the few points of another.
+    // stretch of the cell.
     // The search asked for repeats (the plain one) sorts every cell and numbers its distinct
-    // points one after another, in the same pass, for the graph the repair builds after.
+    // points one after another, in the same pass, for the graph the repair builds after:
+    // equal points share a cell and lie side by side in it.
     bool twice = false;
     std::vector<std::uint32_t> &ids = buffers.ids;
     if (repeated) {
@@ -201,18 +201,15 @@ SplitGrid binVertices(const Segments &segments, const std::vector<char> &flat,
             ++id;
         }
     }
-    for (std::size_t bin = 0; bin + 1 < first.size() && !repeated; ++bin) {
-        const auto n0 = binned.begin() + first[bin], n1 = binned.begin() + first[bin + 1];
-        if (n1 - n0 > kSortedCell) {
-            std::sort(n0, n1, pointLess);
-            twice = twice || std::adjacent_find(n0, n1) != n1;
-        } else if (repeated && !twice) {
-            for (auto p = n0; p != n1 && !twice; ++p)
-                twice = std::find(p + 1, n1, *p) != n1;
+    if (repeated) {
+        *repeated = twice;
+    } else {
+        for (std::size_t bin = 0; bin + 1 < first.size(); ++bin) {
+            const auto n0 = binned.begin() + first[bin], n1 = binned.begin() + first[bin + 1];
+            if (n1 - n0 > kSortedCell)
+                std::sort(n0, n1, pointLess);
         }
     }
-    if (repeated)
-        *repeated = twice;
     grid.any = true;
     grid.minX = minX;
     grid.maxX = maxX;
