@@ -767,10 +767,9 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
     // The level after this one, offset ahead on a guess at the rings it keeps.
     Offset ahead;
     Clip::PathsD aheadFrom;
-    // The last offset the level before took after its step, none when its step stood.
-    std::optional<double> lastTaken;
-    // The offsets the level before took after its step, in the order it took them.
-    std::vector<double> lastTakenAll;
+    // The offsets the level before took after its step, in the order it took them: none when
+    // its step stood.
+    std::vector<double> lastTaken;
     // The offsets a level took after its step (a smaller step, its retries), guessed for the
     // next one from the same rings as next: a whole board's levels mostly take the same ones
     // level after level, and each is a whole offset of its own after the step's.
@@ -872,17 +871,17 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
                 return;
             ahead = levelOffset(aheadFrom, D, -D, true, true);
             if (withGuesses)
-                for (const double delta : lastTakenAll)
+                for (const double delta : lastTaken)
                     if (delta != D &&
                         std::none_of(aheadGuesses.begin(), aheadGuesses.end(),
                                      [delta](const Guess &g) { return g.delta == delta; }))
                         aheadGuesses.push_back(guessOffset(aheadFrom, delta));
         };
         const bool looksAhead = growthAside && count > 1 && !state.startUnset;
-        const bool fromStep = !lastTaken.has_value() || *lastTaken == d;
+        const bool fromStep = lastTaken.empty() || lastTaken.back() == d;
         if (looksAhead && !fromStep && !guesses.empty() && nextFrom == P)
             for (Guess &g : guesses)
-                if (g.delta == *lastTaken && g.rings.valid()) {
+                if (g.delta == lastTaken.back() && g.rings.valid()) {
                     offsetAhead(g.rings.result(), true);
                     break;
                 }
@@ -984,11 +983,7 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
         ahead = Offset();
         aheadFrom.clear();
         aheadGuesses.clear();
-        if (taken.empty())
-            lastTaken.reset();
-        else
-            lastTaken = taken.back();
-        lastTakenAll = taken;
+        lastTaken = taken;
         attachLevel(state, boundary, boxes, std::move(outers), std::move(holes));
         if (!state.firstLevel)
             ringLeftMiddles(state, boundary, boxes, P, K, D, offset);
