@@ -153,7 +153,7 @@ struct LevelRegions
     {
         boxes.reserve(P.size());
         for (std::size_t i = 0; i < P.size(); ++i) {
-            boxes.push_back(P[i].empty() ? RingBox{} : ringBox(P[i]));
+            boxes.push_back(ringBox(P[i]));
             if (!P[i].empty() && Clip::Area(P[i]) < 0)
                 holes.push_back(i);
         }
