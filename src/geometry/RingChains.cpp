@@ -954,13 +954,14 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
         if (count > 1 && !K.empty()) {
             nextFrom = K;
             nextDistance = D;
+            const bool manyPoints = pointCount(K) >= state.levelAheadPoints;
             const bool fromAhead = ahead.valid() && aheadFrom == K;
             if (fromAhead) {
                 next = std::exchange(ahead, Offset());
                 nextAside = true;
             } else {
-                nextAside = F != 0.0 && pointCount(K) >= state.levelAheadPoints;
-                next = levelOffset(K, D, -D, F != 0.0, pointCount(K) >= state.levelAheadPoints);
+                nextAside = F != 0.0 && manyPoints;
+                next = levelOffset(K, D, -D, F != 0.0, manyPoints);
             }
             for (std::size_t i = 0; i < taken.size(); ++i)
                 if (taken[i] != D && std::find(taken.begin(), taken.begin() + std::ptrdiff_t(i),
@@ -974,7 +975,7 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
                         guesses.push_back(guessOffset(K, taken[i]));
                 }
             // Before the pass's first check its smaller step and retry go beside the offset.
-            if (F != 0.0 && !lastFailed.has_value() && pointCount(K) >= state.levelAheadPoints)
+            if (F != 0.0 && !lastFailed.has_value() && manyPoints)
                 for (const double delta : {F * kFactor04, F * kFactor04 * kFactor11})
                     if (std::none_of(guesses.begin(), guesses.end(),
                                      [delta](const Guess &g) { return g.delta == delta; }))
