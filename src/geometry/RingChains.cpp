@@ -86,6 +86,16 @@ std::size_t pointCount(const Clip::PathsD &rings)
     return n;
 }
 
+// The offsets taken other than step, each once, in the order first taken.
+std::vector<double> offsetsBesides(const std::vector<double> &taken, double step)
+{
+    std::vector<double> out;
+    for (const double delta : taken)
+        if (delta != step && std::find(out.begin(), out.end(), delta) == out.end())
+            out.push_back(delta);
+    return out;
+}
+
 using SideTask = AsideTask<Clip::PathsD>;
 
 // After the first level's rings are filed: the start grown by the first step (its slivers
@@ -871,11 +881,8 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
                 return;
             ahead = levelOffset(aheadFrom, D, -D, true, true);
             if (withGuesses)
-                for (const double delta : lastTaken)
-                    if (delta != D &&
-                        std::none_of(aheadGuesses.begin(), aheadGuesses.end(),
-                                     [delta](const Guess &g) { return g.delta == delta; }))
-                        aheadGuesses.push_back(guessOffset(aheadFrom, delta));
+                for (const double delta : offsetsBesides(lastTaken, D))
+                    aheadGuesses.push_back(guessOffset(aheadFrom, delta));
         };
         const bool looksAhead = growthAside && count > 1 && !state.startUnset;
         const bool fromStep = lastTaken.empty() || lastTaken.back() == d;
@@ -963,17 +970,15 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
                 nextAside = F != 0.0 && manyPoints;
                 next = levelOffset(K, D, -D, F != 0.0, manyPoints);
             }
-            for (std::size_t i = 0; i < taken.size(); ++i)
-                if (taken[i] != D && std::find(taken.begin(), taken.begin() + std::ptrdiff_t(i),
-                                               taken[i]) == taken.begin() + std::ptrdiff_t(i)) {
-                    const auto early =
-                        std::find_if(aheadGuesses.begin(), aheadGuesses.end(),
-                                     [&](const Guess &g) { return g.delta == taken[i]; });
-                    if (fromAhead && early != aheadGuesses.end() && early->rings.valid())
-                        guesses.push_back(std::move(*early));
-                    else
-                        guesses.push_back(guessOffset(K, taken[i]));
-                }
+            for (const double delta : offsetsBesides(taken, D)) {
+                const auto early =
+                    std::find_if(aheadGuesses.begin(), aheadGuesses.end(),
+                                 [delta](const Guess &g) { return g.delta == delta; });
+                if (fromAhead && early != aheadGuesses.end() && early->rings.valid())
+                    guesses.push_back(std::move(*early));
+                else
+                    guesses.push_back(guessOffset(K, delta));
+            }
             // Before the pass's first check its smaller step and retry go beside the offset.
             if (F != 0.0 && !lastFailed.has_value() && manyPoints)
                 for (const double delta : {F * kFactor04, F * kFactor04 * kFactor11})
