@@ -335,15 +335,16 @@ bool splitAtVertices(Scratch &scratch, bool shortcuts, bool inPieces,
         bin(0);
         bin(1);
         Utility::throwIfRingLevelStepCancelled();
-        std::vector<Split> &plainSplits = scratch.steep.splits;
-        plainSplits.clear();
-        findSplits<false>(segments, flat, plainGrid, shortcuts, 0, segments.size(), plainSplits);
+        // Both searches' splits, each by segment, the plain ones then the steep: merged into
+        // splits.
+        std::vector<Split> &plainThenSteep = scratch.steep.splits;
+        plainThenSteep.clear();
+        findSplits<false>(segments, flat, plainGrid, shortcuts, 0, segments.size(), plainThenSteep);
         Utility::throwIfRingLevelStepCancelled();
-        const std::size_t plainCount = plainSplits.size();
-        findSplits<true>(segments, flat, steepGrid, shortcuts, 0, segments.size(), plainSplits);
-        std::merge(plainSplits.begin(),
-                   plainSplits.begin() + static_cast<std::ptrdiff_t>(plainCount),
-                   plainSplits.begin() + static_cast<std::ptrdiff_t>(plainCount), plainSplits.end(),
+        const std::size_t plainCount = plainThenSteep.size();
+        findSplits<true>(segments, flat, steepGrid, shortcuts, 0, segments.size(), plainThenSteep);
+        const auto steepFrom = plainThenSteep.begin() + static_cast<std::ptrdiff_t>(plainCount);
+        std::merge(plainThenSteep.begin(), steepFrom, steepFrom, plainThenSteep.end(),
                    std::back_inserter(splits), bySegment);
     } else {
         // Stop is asked here between the steps, never inside the shared ones: how often it is
