@@ -86,6 +86,16 @@ std::size_t pointCount(const Clip::PathsD &rings)
     return n;
 }
 
+// The offsets taken other than step, each once, in the order first taken.
+std::vector<double> offsetsBesides(const std::vector<double> &taken, double step)
+{
+    std::vector<double> out;
+    for (const double delta : taken)
+        if (delta != step && std::find(out.begin(), out.end(), delta) == out.end())
+            out.push_back(delta);
+    return out;
+}
+
 using SideTask = AsideTask<Clip::PathsD>;
 
 // After the first level's rings are filed: the start grown by the first step (its slivers
@@ -153,7 +163,7 @@ struct LevelRegions
     {
         boxes.reserve(P.size());
         for (std::size_t i = 0; i < P.size(); ++i) {
-            boxes.push_back(P[i].empty() ? RingBox{} : ringBox(P[i]));
+            boxes.push_back(ringBox(P[i]));
             if (!P[i].empty() && Clip::Area(P[i]) < 0)
                 holes.push_back(i);
         }
@@ -767,10 +777,9 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
     // The level after this one, offset ahead on a guess at the rings it keeps.
     Offset ahead;
     Clip::PathsD aheadFrom;
-    // The last offset the level before took after its step, none when its step stood.
-    std::optional<double> lastTaken;
-    // The offsets the level before took after its step, in the order it took them.
-    std::vector<double> lastTakenAll;
+    // The offsets the level before took after its step, in the order it took them: none when
+    // its step stood.
+    std::vector<double> lastTaken;
     // The offsets a level took after its step (a smaller step, its retries), guessed for the
     // next one from the same rings as next: a whole board's levels mostly take the same ones
     // level after level, and each is a whole offset of its own after the step's.
@@ -872,17 +881,14 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
                 return;
             ahead = levelOffset(aheadFrom, D, -D, true, true);
             if (withGuesses)
-                for (const double delta : lastTakenAll)
-                    if (delta != D &&
-                        std::none_of(aheadGuesses.begin(), aheadGuesses.end(),
-                                     [delta](const Guess &g) { return g.delta == delta; }))
-                        aheadGuesses.push_back(guessOffset(aheadFrom, delta));
+                for (const double delta : offsetsBesides(lastTaken, D))
+                    aheadGuesses.push_back(guessOffset(aheadFrom, delta));
         };
         const bool looksAhead = growthAside && count > 1 && !state.startUnset;
-        const bool fromStep = !lastTaken.has_value() || *lastTaken == d;
+        const bool fromStep = lastTaken.empty() || lastTaken.back() == d;
         if (looksAhead && !fromStep && !guesses.empty() && nextFrom == P)
             for (Guess &g : guesses)
-                if (g.delta == *lastTaken && g.rings.valid()) {
+                if (g.delta == lastTaken.back() && g.rings.valid()) {
                     offsetAhead(g.rings.result(), true);
                     break;
                 }
@@ -955,27 +961,26 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
         if (count > 1 && !K.empty()) {
             nextFrom = K;
             nextDistance = D;
+            const bool manyPoints = pointCount(K) >= state.levelAheadPoints;
             const bool fromAhead = ahead.valid() && aheadFrom == K;
             if (fromAhead) {
                 next = std::exchange(ahead, Offset());
                 nextAside = true;
             } else {
-                nextAside = F != 0.0 && pointCount(K) >= state.levelAheadPoints;
-                next = levelOffset(K, D, -D, F != 0.0, pointCount(K) >= state.levelAheadPoints);
+                nextAside = F != 0.0 && manyPoints;
+                next = levelOffset(K, D, -D, F != 0.0, manyPoints);
             }
-            for (std::size_t i = 0; i < taken.size(); ++i)
-                if (taken[i] != D && std::find(taken.begin(), taken.begin() + std::ptrdiff_t(i),
-                                               taken[i]) == taken.begin() + std::ptrdiff_t(i)) {
-                    const auto early =
-                        std::find_if(aheadGuesses.begin(), aheadGuesses.end(),
-                                     [&](const Guess &g) { return g.delta == taken[i]; });
-                    if (fromAhead && early != aheadGuesses.end() && early->rings.valid())
-                        guesses.push_back(std::move(*early));
-                    else
-                        guesses.push_back(guessOffset(K, taken[i]));
-                }
+            for (const double delta : offsetsBesides(taken, D)) {
+                const auto early =
+                    std::find_if(aheadGuesses.begin(), aheadGuesses.end(),
+                                 [delta](const Guess &g) { return g.delta == delta; });
+                if (fromAhead && early != aheadGuesses.end() && early->rings.valid())
+                    guesses.push_back(std::move(*early));
+                else
+                    guesses.push_back(guessOffset(K, delta));
+            }
             // Before the pass's first check its smaller step and retry go beside the offset.
-            if (F != 0.0 && !lastFailed.has_value() && pointCount(K) >= state.levelAheadPoints)
+            if (F != 0.0 && !lastFailed.has_value() && manyPoints)
                 for (const double delta : {F * kFactor04, F * kFactor04 * kFactor11})
                     if (std::none_of(guesses.begin(), guesses.end(),
                                      [delta](const Guess &g) { return g.delta == delta; }))
@@ -984,11 +989,7 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
         ahead = Offset();
         aheadFrom.clear();
         aheadGuesses.clear();
-        if (taken.empty())
-            lastTaken.reset();
-        else
-            lastTaken = taken.back();
-        lastTakenAll = taken;
+        lastTaken = taken;
         attachLevel(state, boundary, boxes, std::move(outers), std::move(holes));
         if (!state.firstLevel)
             ringLeftMiddles(state, boundary, boxes, P, K, D, offset);

@@ -161,12 +161,6 @@ Clip::PointD attachRing(const ClipperHelper &helper, Clip::PathD ring, PathRelat
     return startChain(helper, std::move(ring), own, chains, seed, boxes);
 }
 
-// A box whose least corner lies beyond its greatest: an empty ring's, which meets nothing.
-static bool emptyBox(const RingBox &b)
-{
-    return b.minX > b.maxX || b.minY > b.maxY;
-}
-
 LevelBoxGrid::LevelBoxGrid(const std::vector<RingBox> &boxes, std::size_t count)
 {
     // The grid spans the boxes but the few farthest out on each side: one ring far from the
@@ -312,10 +306,10 @@ struct SideFound
 
     static std::vector<RingBox> ownBoxes(const LevelSide &side)
     {
-        std::vector<RingBox> own(side.rings.size(), kNoRingBox);
-        for (std::size_t i = 0; i < side.rings.size(); ++i)
-            if (!side.rings[i].empty())
-                own[i] = ringBox(side.rings[i]);
+        std::vector<RingBox> own;
+        own.reserve(side.rings.size());
+        for (const Clip::PathD &ring : side.rings)
+            own.push_back(ringBox(ring));
         return own;
     }
 

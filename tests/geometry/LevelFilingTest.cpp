@@ -154,6 +154,19 @@ std::vector<GridCase> gridCases()
     return cases;
 }
 
+// A ring without points has the box that meets nothing, not one at the origin.
+TEST(LevelBoxGrid, RingWithoutPointsHasTheBoxThatMeetsNothing)
+{
+    const I::RingBox none = I::ringBox(Clip::PathD{});
+    EXPECT_TRUE(I::emptyBox(none));
+    EXPECT_TRUE(I::boxesApart(none, boxOf(-1, -1, 2, 2)));
+    EXPECT_TRUE(I::boxesApart(boxOf(-1, -1, 2, 2), none));
+    std::vector<I::RingBox> boxes{boxOf(-1, -1, 2, 2), none};
+    std::vector<std::uint32_t> out;
+    I::LevelBoxGrid(boxes, boxes.size()).meeting(none, boxes.size(), out);
+    EXPECT_TRUE(out.empty());
+}
+
 // The grid's answer for every box asked as the level asks (the boxes before it) and for boxes
 // beside, around and on the whole set: the boxes meeting it, as every pair tried gives them.
 TEST(LevelBoxGrid, FindsEveryBoxThatMeetsAsEveryPairDoes)

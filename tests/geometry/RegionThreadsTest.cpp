@@ -255,6 +255,27 @@ TEST(RegionThreads, BoundaryIndexedAheadAnswersAsIndexedWhenAsked)
     }
 }
 
+// The outer then hole chains of region's group levels by offset after first, and the distance
+// reached last; levels of aheadPoints points or more are worked ahead on the workers.
+std::vector<Clip::PathsD> groupLevelChains(const Clip::PathsD &region, double offset, double first,
+                                           double secondRadius, std::size_t aheadPoints)
+{
+    Utility::ClipperHelper helper;
+    Utility::RingChainState state;
+    state.offset = offset;
+    state.offset_first = first;
+    state.firstLimit = first * static_cast<double>(1.8f);
+    state.second_radio = secondRadius;
+    state.referenceRegion = region;
+    state.clipperHelper = &helper;
+    state.levelAheadPoints = aheadPoints;
+    Utility::runRingGroupLevels(state, region, 1000, first);
+    std::vector<Clip::PathsD> out = state.outerChains;
+    out.insert(out.end(), state.holeChains.begin(), state.holeChains.end());
+    out.push_back({{{state.currentDistance, 0}}});
+    return out;
+}
+
 // A board-like region whose levels through thin necks fail their growth checks: run with the
 // checks and the smaller steps ahead on the workers, the chains of the levels worked in turn.
 TEST(RegionThreads, GroupLevelsWithStepsAheadGiveTheLevelsWorkedInTurn)
@@ -270,20 +291,7 @@ TEST(RegionThreads, GroupLevelsWithStepsAheadGiveTheLevelsWorkedInTurn)
     }
     region.push_back(hole(20, 38, 60, 2.5));
     auto chains = [&region](std::size_t aheadPoints) {
-        Utility::ClipperHelper helper;
-        Utility::RingChainState state;
-        state.offset = -3;
-        state.offset_first = -2;
-        state.firstLimit = -2 * static_cast<double>(1.8f);
-        state.second_radio = 0.1;
-        state.referenceRegion = region;
-        state.clipperHelper = &helper;
-        state.levelAheadPoints = aheadPoints;
-        Utility::runRingGroupLevels(state, region, 1000, -2);
-        std::vector<Clip::PathsD> out = state.outerChains;
-        out.insert(out.end(), state.holeChains.begin(), state.holeChains.end());
-        out.push_back({{{state.currentDistance, 0}}});
-        return out;
+        return groupLevelChains(region, -3, -2, 0.1, aheadPoints);
     };
     const std::vector<Clip::PathsD> inTurn = chains(std::numeric_limits<std::size_t>::max());
     ASSERT_GT(inTurn.size(), 2u);
@@ -315,19 +323,7 @@ TEST(RegionThreads, GroupLevelsDropWorkAheadFromStepsNotTaken)
                               hole(40, 20, 25, 8),
                               hole(15, 50, 18, 18)};
     auto chains = [&pocket](std::size_t aheadPoints) {
-        Utility::ClipperHelper helper;
-        Utility::RingChainState state;
-        state.offset = -6;
-        state.offset_first = -1.5;
-        state.firstLimit = -1.5 * static_cast<double>(1.8f);
-        state.referenceRegion = pocket;
-        state.clipperHelper = &helper;
-        state.levelAheadPoints = aheadPoints;
-        Utility::runRingGroupLevels(state, pocket, 1000, -1.5);
-        std::vector<Clip::PathsD> out = state.outerChains;
-        out.insert(out.end(), state.holeChains.begin(), state.holeChains.end());
-        out.push_back({{{state.currentDistance, 0}}});
-        return out;
+        return groupLevelChains(pocket, -6, -1.5, 0.0, aheadPoints);
     };
     const std::vector<Clip::PathsD> inTurn = chains(std::numeric_limits<std::size_t>::max());
     ASSERT_GT(inTurn.size(), 1u);

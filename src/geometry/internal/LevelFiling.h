@@ -9,7 +9,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <vector>
 
 namespace Utility::Internal {
@@ -17,11 +16,6 @@ namespace Utility::Internal {
 // Levels with fewer rings than this are filed one ring after another: handing them to the
 // workers costs more than it saves.
 constexpr std::size_t kSideBySideRings = 48;
-
-// The box of a ring without points: its least corner beyond its greatest, it meets no box.
-constexpr RingBox kNoRingBox{std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
-                             std::numeric_limits<double>::lowest(),
-                             std::numeric_limits<double>::lowest(), true};
 
 // Boxes filed by the cells of a grid over them: which of them a box may meet, without a walk
 // through all of them. Boxes whose numbers are not finite, or that cover a good part of the

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Utility::Internal {
 
@@ -32,9 +33,22 @@ struct RingBox
     bool finite = true;
 };
 
-// The ring has a point.
+// The box of a ring without points: its least corner beyond its greatest, it meets no box.
+constexpr RingBox kNoRingBox{std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
+                             std::numeric_limits<double>::lowest(),
+                             std::numeric_limits<double>::lowest(), true};
+
+// A box whose least corner lies beyond its greatest: an empty ring's, which meets nothing.
+inline bool emptyBox(const RingBox &b)
+{
+    return b.minX > b.maxX || b.minY > b.maxY;
+}
+
+// kNoRingBox for a ring without points.
 inline RingBox ringBox(const Clip::PathD &ring)
 {
+    if (ring.empty())
+        return kNoRingBox;
     RingBox box{ring.front().x, ring.front().y, ring.front().x, ring.front().y, true};
     for (const Clip::PointD &p : ring) {
         box.minX = std::min(box.minX, p.x);

@@ -115,14 +115,25 @@ std::vector<Event> sweepEvents(const Segments &segments);
 
 using Split = std::pair<int, IntPoint>; // segment, vertex
 
-// Where a search's grid puts a point: the cell's place in first, or none when the search
-// binned nothing.
+// A search's grid: cells 1 << shift wide over its points' bounds, laid out row by row in the
+// plain plane and column by column in the transposed one (Steep).
 struct CellLayout
 {
-    bool any = false;
-    cInt minX = 0, minY = 0;
+    cInt minX = 0, maxX = 0, minY = 0, maxY = 0;
     int shift = 0;
     std::size_t columns = 0, rows = 0;
+
+    std::size_t column(cInt x) const { return static_cast<std::size_t>((x - minX) >> shift); }
+    std::size_t row(cInt y) const { return static_cast<std::size_t>((y - minY) >> shift); }
+    template <bool Steep> std::size_t binAt(std::size_t c, std::size_t k) const
+    {
+        return Steep ? k + rows * c : c + columns * k;
+    }
+    // The place in first of the cell holding p, a point in the search's plane.
+    template <bool Steep> std::size_t binOf(const IntPoint &p) const
+    {
+        return binAt<Steep>(column(p.X), row(p.Y));
+    }
 };
 
 // What one split search fills: kept between repairs with the rest of the scratch.
@@ -135,6 +146,8 @@ struct SearchBuffers
     // The vertex number of each binned point, once the cells are numbered.
     std::vector<std::uint32_t> ids;
     CellLayout cells;
+    // Whether cells holds the plain search's grid, every cell sorted and numbered in ids.
+    bool numbered = false;
 
     std::size_t bytes() const
     {

@@ -72,9 +72,7 @@ constexpr std::ptrdiff_t kSortedCell = 16;
 struct SplitGrid
 {
     bool any = false; // whether any segment is searched
-    cInt minX = 0, maxX = 0, minY = 0, maxY = 0;
-    int shift = 0;
-    std::size_t columns = 0, rows = 0;
+    CellLayout cells;
     const std::uint32_t *starts = nullptr;
     const IntPoint *points = nullptr;
 };
@@ -102,6 +100,7 @@ SplitGrid binVertices(const Segments &segments, const std::vector<char> &flat,
 {
     SplitGrid grid;
     buffers.cells = {};
+    buffers.numbered = false;
     const auto swept = [&](std::size_t i) { return sweptBy<Steep>(segments, flat, i); };
     const auto ends = [&segments](std::size_t i) { return endsOf<Steep>(segments, i); };
     if (segments.empty())
@@ -148,15 +147,11 @@ SplitGrid binVertices(const Segments &segments, const std::vector<char> &flat,
     }
     const std::size_t columns = static_cast<std::size_t>((maxX - minX) >> shift) + 1;
     const std::size_t rows = static_cast<std::size_t>((maxY - minY) >> shift) + 1;
-    const auto column = [&](cInt x) { return static_cast<std::size_t>((x - minX) >> shift); };
-    const auto row = [&](cInt y) { return static_cast<std::size_t>((y - minY) >> shift); };
     // The engine hands its rings back in the order of its sweep along y, and the segments
     // follow them: the cells are laid out row by row in the plain plane (column by column in
     // the transposed one), so that one segment after another looks at cells close in memory.
-    const auto binAt = [&](std::size_t c, std::size_t k) {
-        return Steep ? k + rows * c : c + columns * k;
-    };
-    const auto binOf = [&](const IntPoint &p) { return binAt(column(p.X), row(p.Y)); };
+    const CellLayout cells{minX, maxX, minY, maxY, shift, columns, rows};
+    const auto binOf = [&cells](const IntPoint &p) { return cells.binOf<Steep>(p); };
     // A counting sort: the counts summed up to each cell's end, then every vertex placed
     // from the back (from the last, keeping their order) leaves first[c] at the start of c.
     std::vector<std::uint32_t> &first = buffers.first;
@@ -175,10 +170,10 @@ SplitGrid binVertices(const Segments &segments, const std::vector<char> &flat,
         binned[--first[binOf(p)]] = p;
     }
     // The points of a crowded cell by x (then y): a segment looks only at those within its own
-    // stretch of the cell. Equal points share a cell: side by side in a sorted one, found
-    // pair by pair in the few points of another.
+    // stretch of the cell.
     // The search asked for repeats (the plain one) sorts every cell and numbers its distinct
-    // points one after another, in the same pass, for the graph the repair builds after.
+    // points one after another, in the same pass, for the graph the repair builds after:
+    // equal points share a cell and lie side by side in it.
     bool twice = false;
     std::vector<std::uint32_t> &ids = buffers.ids;
     if (repeated) {
@@ -201,29 +196,21 @@ SplitGrid binVertices(const Segments &segments, const std::vector<char> &flat,
             ++id;
         }
     }
-    for (std::size_t bin = 0; bin + 1 < first.size() && !repeated; ++bin) {
-        const auto n0 = binned.begin() + first[bin], n1 = binned.begin() + first[bin + 1];
-        if (n1 - n0 > kSortedCell) {
-            std::sort(n0, n1, pointLess);
-            twice = twice || std::adjacent_find(n0, n1) != n1;
-        } else if (repeated && !twice) {
-            for (auto p = n0; p != n1 && !twice; ++p)
-                twice = std::find(p + 1, n1, *p) != n1;
+    if (repeated) {
+        *repeated = twice;
+    } else {
+        for (std::size_t bin = 0; bin + 1 < first.size(); ++bin) {
+            const auto n0 = binned.begin() + first[bin], n1 = binned.begin() + first[bin + 1];
+            if (n1 - n0 > kSortedCell)
+                std::sort(n0, n1, pointLess);
         }
     }
-    if (repeated)
-        *repeated = twice;
     grid.any = true;
-    grid.minX = minX;
-    grid.maxX = maxX;
-    grid.minY = minY;
-    grid.maxY = maxY;
-    grid.shift = shift;
-    grid.columns = columns;
-    grid.rows = rows;
+    grid.cells = cells;
     grid.starts = first.data();
     grid.points = binned.data();
-    buffers.cells = {repeated != nullptr, minX, minY, shift, columns, rows};
+    buffers.cells = cells;
+    buffers.numbered = repeated != nullptr;
     return grid;
 }
 
@@ -234,15 +221,9 @@ void findSplits(const Segments &segments, const std::vector<char> &flat, const S
 {
     if (!grid.any)
         return;
-    const cInt minX = grid.minX, maxX = grid.maxX, minY = grid.minY, maxY = grid.maxY;
-    const int shift = grid.shift;
-    const cInt size = cInt(1) << shift;
-    const std::size_t columns = grid.columns, rows = grid.rows;
-    const auto column = [&](cInt x) { return static_cast<std::size_t>((x - minX) >> shift); };
-    const auto row = [&](cInt y) { return static_cast<std::size_t>((y - minY) >> shift); };
-    const auto binAt = [&](std::size_t c, std::size_t k) {
-        return Steep ? k + rows * c : c + columns * k;
-    };
+    const CellLayout &cells = grid.cells;
+    const cInt minX = cells.minX, maxX = cells.maxX, minY = cells.minY, maxY = cells.maxY;
+    const cInt size = cInt(1) << cells.shift;
     const std::uint32_t *const starts = grid.starts;
     const IntPoint *const points = grid.points;
     for (std::size_t i = begin; i < end; ++i) {
@@ -275,7 +256,7 @@ void findSplits(const Segments &segments, const std::vector<char> &flat, const S
                 return Wide(l.Y + static_cast<cInt>(double(x - l.X) * slope));
             return Wide(l.Y) + floorDiv(Wide(x - l.X) * dy, dx);
         };
-        for (std::size_t c = column(from); c <= column(to); ++c) {
+        for (std::size_t c = cells.column(from); c <= cells.column(to); ++c) {
             const cInt x0 = std::max(from, minX + static_cast<cInt>(c) * size);
             const cInt x1 = std::min(to, minX + static_cast<cInt>(c + 1) * size - 1);
             const Wide ya = yAt(x0), yb = yAt(x1);
@@ -283,10 +264,10 @@ void findSplits(const Segments &segments, const std::vector<char> &flat, const S
             const Wide low = std::min(ya, yb) - reach, high = std::max(ya, yb) + reach;
             if (high < Wide(minY) || low > Wide(maxY))
                 continue;
-            const std::size_t r0 = row(static_cast<cInt>(std::max(low, Wide(minY))));
-            const std::size_t r1 = row(static_cast<cInt>(std::min(high, Wide(maxY))));
+            const std::size_t r0 = cells.row(static_cast<cInt>(std::max(low, Wide(minY))));
+            const std::size_t r1 = cells.row(static_cast<cInt>(std::min(high, Wide(maxY))));
             for (std::size_t k = r0; k <= r1; ++k) {
-                const std::size_t bin = binAt(c, k);
+                const std::size_t bin = cells.binAt<Steep>(c, k);
                 const IntPoint *w = points + starts[bin];
                 const IntPoint *const last = points + starts[bin + 1];
                 // The points of this column lying strictly between the ends are those from x0
@@ -354,15 +335,16 @@ bool splitAtVertices(Scratch &scratch, bool shortcuts, bool inPieces,
         bin(0);
         bin(1);
         Utility::throwIfRingLevelStepCancelled();
-        std::vector<Split> &plainSplits = scratch.steep.splits;
-        plainSplits.clear();
-        findSplits<false>(segments, flat, plainGrid, shortcuts, 0, segments.size(), plainSplits);
+        // Both searches' splits, each by segment, the plain ones then the steep: merged into
+        // splits.
+        std::vector<Split> &plainThenSteep = scratch.steep.splits;
+        plainThenSteep.clear();
+        findSplits<false>(segments, flat, plainGrid, shortcuts, 0, segments.size(), plainThenSteep);
         Utility::throwIfRingLevelStepCancelled();
-        const std::size_t plainCount = plainSplits.size();
-        findSplits<true>(segments, flat, steepGrid, shortcuts, 0, segments.size(), plainSplits);
-        std::merge(plainSplits.begin(),
-                   plainSplits.begin() + static_cast<std::ptrdiff_t>(plainCount),
-                   plainSplits.begin() + static_cast<std::ptrdiff_t>(plainCount), plainSplits.end(),
+        const std::size_t plainCount = plainThenSteep.size();
+        findSplits<true>(segments, flat, steepGrid, shortcuts, 0, segments.size(), plainThenSteep);
+        const auto steepFrom = plainThenSteep.begin() + static_cast<std::ptrdiff_t>(plainCount);
+        std::merge(plainThenSteep.begin(), steepFrom, steepFrom, plainThenSteep.end(),
                    std::back_inserter(splits), bySegment);
     } else {
         // Stop is asked here between the steps, never inside the shared ones: how often it is
@@ -451,9 +433,9 @@ bool splitAtVertices(Scratch &scratch, bool shortcuts, bool inPieces,
 bool numberStarts(Scratch &scratch, std::vector<int> &from, std::size_t &count)
 {
     const SearchBuffers &buffers = scratch.plain;
-    const CellLayout &cells = buffers.cells;
-    if (!cells.any)
+    if (!buffers.numbered)
         return false;
+    const CellLayout &cells = buffers.cells;
     const Segments &segments = scratch.segments;
     const std::vector<std::uint32_t> &first = buffers.first;
     const IntPoint *const binned = buffers.binned.data();
@@ -464,9 +446,7 @@ bool numberStarts(Scratch &scratch, std::vector<int> &from, std::size_t &count)
     const auto look = [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
             const IntPoint &p = segments[i].a;
-            const std::size_t bin =
-                static_cast<std::size_t>((p.X - cells.minX) >> cells.shift) +
-                cells.columns * static_cast<std::size_t>((p.Y - cells.minY) >> cells.shift);
+            const std::size_t bin = cells.binOf<false>(p);
             const IntPoint *const n0 = binned + first[bin];
             const IntPoint *const n1 = binned + first[bin + 1];
             const IntPoint *at = n0;
