@@ -159,7 +159,7 @@ public:
         m_index->finish();
     }
 
-    // The paths found, in ascending order.
+    // The paths found, in no set order.
     const std::vector<std::size_t> &meeting(const glm::dvec2 &low, const glm::dvec2 &high)
     {
         m_found.clear();
@@ -171,8 +171,15 @@ public:
                     return true;
                 },
                 m_stack);
-            std::sort(m_found.begin(), m_found.end());
         }
+        return m_found;
+    }
+
+    // The paths found, in ascending order.
+    const std::vector<std::size_t> &meetingInOrder(const glm::dvec2 &low, const glm::dvec2 &high)
+    {
+        meeting(low, high);
+        std::sort(m_found.begin(), m_found.end());
         return m_found;
     }
 
@@ -298,7 +305,7 @@ std::vector<std::vector<std::size_t>> regionsSideBySide(const std::vector<polygo
         // The hole's boundary is the one outer of the depth just above that holds it.
         const glm::dvec2 at(0.0, paths[i].front().y);
         bool placed = false;
-        for (std::size_t j : spans ? spans->meeting(at, at) : every) {
+        for (std::size_t j : spans ? spans->meetingInOrder(at, at) : every) {
             if (placed)
                 break;
             if (depths[j] != depths[i] - 1)
