@@ -10,6 +10,7 @@
 #include <geometry/mesh/ThreadPool.h>
 
 #include <algorithm>
+#include <cassert>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -312,59 +313,41 @@ std::vector<std::int32_t> findNestingParents(const std::vector<NestingOutline> &
                 throw OutlinesCrossError(i, i);
         }
     }
-    // Each outline's segment index, made the first time it is the outer candidate, and its
-    // area, the first time a pair reads it.
-    std::vector<std::unique_ptr<OuterIndex>> indices(n);
-    std::vector<float> areas(n);
-    ParentChoice choice(n);
     // Only outlines whose boxes meet can relate: a board's thousands of pads meet a few
     // others each, so the pairs come from a sweep over the boxes, taken in the order every
     // pair would be (the first crossing and the ties of the best fit stay the same).
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
-    if (!candidatePairs(outlines, pairs)) {
-        QueryStack stack;
-        std::vector<char> areaKnown(n, 0);
-        const auto areaOf = [&](std::size_t k) {
-            if (!areaKnown[k]) {
-                areas[k] = outlines[k].polyline.signedArea();
-                areaKnown[k] = 1;
-            }
-            return areas[k];
-        };
-        std::size_t related = 0;
-        for (std::size_t i = 0; i < n; ++i)
-            for (std::size_t j = i + 1; j < n; ++j) {
-                if (++related % kPairsPerAsk == 0)
-                    Utility::throwIfRingLevelsCancelled();
-                const BoxOrder order = boxOrder(outlines[i], outlines[j]);
-                if (order.apart)
-                    continue;
-                std::unique_ptr<OuterIndex> &index = indices[order.outerIsA ? i : j];
-                if (!index)
-                    index = std::make_unique<OuterIndex>(outlines[order.outerIsA ? i : j].polyline);
-                choice.take(i, j,
-                            relateOrdered(outlines[i], outlines[j], order, *index, areaOf(i),
-                                          areaOf(j), stack));
-            }
-        return std::move(choice.parent);
-    }
-    // The pairs are related kPairsPerAsk at a time on the shared workers, the indices and
-    // areas they read made first, and read back in order: the parents, the crossing told and
-    // the asks of Stop are those of one pair after another, whichever threads took them. On
-    // the job's thread alone, a board's pairs left the workers idle for a third of a second.
+    using Pair = std::pair<std::uint32_t, std::uint32_t>;
+    std::vector<Pair> pairs;
+    const bool swept = candidatePairs(outlines, pairs);
+    // A run of pairs is related on the shared workers, the segment indices and areas it reads
+    // made first (each once, the first run that needs it), and read back in order: the
+    // parents, the crossing told and the asks of Stop are those of one pair after another,
+    // whichever threads took them. On the job's thread alone, a board's pairs left the workers
+    // idle for a third of a second.
     constexpr std::size_t kPairsPerTask = 64;
     enum Made : char
     {
         kArea = 1,
         kIndex = 2
     };
+    std::vector<std::unique_ptr<OuterIndex>> indices(n);
+    std::vector<float> areas(n);
     std::vector<char> made(n, 0);
     std::vector<char> pending(n, 0);
     std::vector<std::uint32_t> fresh;
-    std::vector<BoxOrder> orders(kPairsPerAsk);
-    std::vector<OutlineRelation> relations(kPairsPerAsk);
-    for (std::size_t from = 0; from < pairs.size(); from += kPairsPerAsk) {
-        const std::size_t to = std::min(pairs.size(), from + kPairsPerAsk);
+    std::vector<BoxOrder> orders;
+    std::vector<OutlineRelation> relations;
+    ParentChoice choice(n);
+    // Stop is asked before the run's pair askAt is taken (after them all when askAt is the
+    // run's size; never when it is past it).
+    const auto relateRun = [&](const Pair *run, std::size_t count, std::size_t askAt) {
+        if (count == 0) {
+            if (askAt == 0)
+                Utility::throwIfRingLevelsCancelled();
+            return;
+        }
+        orders.resize(count);
+        relations.resize(count);
         fresh.clear();
         const auto want = [&](std::uint32_t k, char what) {
             if ((made[k] | pending[k]) & what)
@@ -373,12 +356,11 @@ std::vector<std::int32_t> findNestingParents(const std::vector<NestingOutline> &
                 fresh.push_back(k);
             pending[k] = char(pending[k] | what);
         };
-        for (std::size_t k = from; k < to; ++k) {
-            const auto [i, j] = pairs[k];
-            BoxOrder &order = orders[k - from];
+        for (std::size_t p = 0; p < count; ++p) {
+            const auto [i, j] = run[p];
+            BoxOrder &order = orders[p];
             order = boxOrder(outlines[i], outlines[j]);
-            if (order.apart)
-                continue;
+            assert(!order.apart);
             want(i, kArea);
             want(j, kArea);
             want(order.outerIsA ? i : j, kIndex);
@@ -395,25 +377,49 @@ std::vector<std::int32_t> findNestingParents(const std::vector<NestingOutline> &
             pending[k] = 0;
         }
         geometry::eachPiece(
-            pool, to - from, kPairsPerTask,
+            pool, count, kPairsPerTask,
             [&](std::size_t, std::size_t first, std::size_t last) {
                 QueryStack stack;
                 for (std::size_t p = first; p < last; ++p) {
-                    const auto [i, j] = pairs[from + p];
+                    const auto [i, j] = run[p];
                     const BoxOrder &order = orders[p];
-                    relations[p] = order.apart ? OutlineRelation()
-                                               : relateOrdered(outlines[i], outlines[j], order,
-                                                               *indices[order.outerIsA ? i : j],
-                                                               areas[i], areas[j], stack);
+                    relations[p] =
+                        relateOrdered(outlines[i], outlines[j], order,
+                                      *indices[order.outerIsA ? i : j], areas[i], areas[j], stack);
                 }
             },
             [](double) {}, 0.0, 0.0);
-        for (std::size_t k = from; k < to; ++k) {
-            if (k % kPairsPerAsk == kPairsPerAsk - 1)
+        for (std::size_t p = 0; p < count; ++p) {
+            if (p == askAt)
                 Utility::throwIfRingLevelsCancelled();
-            choice.take(pairs[k].first, pairs[k].second, relations[k - from]);
+            choice.take(run[p].first, run[p].second, relations[p]);
         }
+        if (askAt == count)
+            Utility::throwIfRingLevelsCancelled();
+    };
+    constexpr std::size_t kNoAsk = std::size_t(-1);
+    if (swept) {
+        for (std::size_t from = 0; from < pairs.size(); from += kPairsPerAsk) {
+            const std::size_t count = std::min(pairs.size() - from, kPairsPerAsk);
+            relateRun(pairs.data() + from, count, count == kPairsPerAsk ? count - 1 : kNoAsk);
+        }
+        return std::move(choice.parent);
     }
+    // Without the sweep every pair is walked, Stop asked before each kPairsPerAsk-th is taken;
+    // those whose boxes lie apart are counted but not related.
+    pairs.clear();
+    std::size_t walked = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = i + 1; j < n; ++j) {
+            const bool meets = !boxOrder(outlines[i], outlines[j]).apart;
+            if (meets)
+                pairs.emplace_back(std::uint32_t(i), std::uint32_t(j));
+            if (++walked % kPairsPerAsk == 0) {
+                relateRun(pairs.data(), pairs.size(), meets ? pairs.size() - 1 : pairs.size());
+                pairs.clear();
+            }
+        }
+    relateRun(pairs.data(), pairs.size(), kNoAsk);
     return std::move(choice.parent);
 }
 

@@ -159,7 +159,7 @@ public:
         m_index->finish();
     }
 
-    // The paths found, in ascending order.
+    // The paths found, in no set order.
     const std::vector<std::size_t> &meeting(const glm::dvec2 &low, const glm::dvec2 &high)
     {
         m_found.clear();
@@ -171,7 +171,6 @@ public:
                     return true;
                 },
                 m_stack);
-            std::sort(m_found.begin(), m_found.end());
         }
         return m_found;
     }
@@ -184,9 +183,13 @@ private:
 };
 
 // How many of the other paths hold each path, from one vertex of it off their boundaries:
-// 0 for an outer boundary, 1 for its holes, 2 for an island in a hole, and so on.
-std::vector<int> nestingDepths(const Polylines &paths, RingPointsOf &boundaries)
+// 0 for an outer boundary, 1 for its holes, 2 for an island in a hole, and so on. With
+// holders, also the paths that hold each (in no set order).
+std::vector<int> nestingDepths(const Polylines &paths, RingPointsOf &boundaries,
+                               std::vector<std::vector<std::size_t>> *holders = nullptr)
 {
+    if (holders)
+        holders->assign(paths.size(), {});
     std::vector<std::pair<glm::dvec2, glm::dvec2>> boxes;
     const bool finite = pathBoxes(paths, boxes);
     std::vector<int> depths(paths.size(), 0);
@@ -200,8 +203,11 @@ std::vector<int> nestingDepths(const Polylines &paths, RingPointsOf &boundaries)
             const Clip::PointInPolygonResult where = boundary({p.x, p.y});
             if (where == Clip::PointInPolygonResult::IsOn)
                 continue;
-            if (where == Clip::PointInPolygonResult::IsInside)
+            if (where == Clip::PointInPolygonResult::IsInside) {
                 ++depths[i];
+                if (holders)
+                    (*holders)[i].push_back(j);
+            }
             break;
         }
     };
@@ -270,7 +276,8 @@ std::vector<std::vector<std::size_t>> regionsSideBySide(const std::vector<polygo
         paths.push_back(c.points);
     }
     RingPointsOf rings(paths);
-    const std::vector<int> depths = nestingDepths(paths, rings);
+    std::vector<std::vector<std::size_t>> holders;
+    const std::vector<int> depths = nestingDepths(paths, rings, &holders);
     if (std::count(depths.begin(), depths.end(), 0) < 2)
         return {};
     std::vector<std::vector<std::size_t>> regions;
@@ -280,43 +287,17 @@ std::vector<std::vector<std::size_t>> regionsSideBySide(const std::vector<polygo
             regionOf[i] = regions.size();
             regions.push_back({i});
         }
-    // A ring answers outside for a point beyond the y its vertices span: of a board's many
-    // outer boundaries, only those spanning the first vertex of a hole can take it.
-    std::vector<std::pair<glm::dvec2, glm::dvec2>> boxes;
-    std::optional<PathBoxIndex> spans;
-    if (pathBoxes(paths, boxes) && paths.size() >= kIndexedPaths) {
-        for (auto &box : boxes)
-            box.first.x = box.second.x = 0.0;
-        spans.emplace(boxes, [&](std::size_t j) { return depths[j] % 2 == 0; });
-    }
-    std::vector<std::size_t> every(paths.size());
-    for (std::size_t j = 0; j < paths.size(); ++j)
-        every[j] = j;
     for (std::size_t i = 0; i < paths.size(); ++i) {
         if (depths[i] % 2 == 0)
             continue;
-        // The hole's boundary is the one outer of the depth just above that holds it.
-        const glm::dvec2 at(0.0, paths[i].front().y);
-        bool placed = false;
-        for (std::size_t j : spans ? spans->meeting(at, at) : every) {
-            if (placed)
-                break;
-            if (depths[j] != depths[i] - 1)
-                continue;
-            const Clip::RingPoints &boundary = rings.of(j);
-            for (const glm::dvec2 &p : paths[i]) {
-                const Clip::PointInPolygonResult where = boundary({p.x, p.y});
-                if (where == Clip::PointInPolygonResult::IsOn)
-                    continue;
-                if (where == Clip::PointInPolygonResult::IsInside) {
-                    regions[regionOf[j]].push_back(i);
-                    placed = true;
-                }
-                break;
-            }
-        }
-        if (!placed)
+        // The hole's boundary is the first outer of the depth just above that holds it.
+        std::size_t boundary = paths.size();
+        for (std::size_t j : holders[i])
+            if (depths[j] == depths[i] - 1)
+                boundary = std::min(boundary, j);
+        if (boundary == paths.size())
             return {};
+        regions[regionOf[boundary]].push_back(i);
     }
     return regions;
 }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <ostream>
 #include <random>
@@ -282,6 +283,61 @@ TEST(OutlineNesting, StopEndsTheSearchAtTheAskThatSawIt)
     }
     EXPECT_EQ(unasked[2], 1);
     EXPECT_EQ(unasked[1], 0);
+}
+
+// An outline far off whose box is not finite (along z), so no sweep over the boxes is made.
+NestingOutline farOutlineUnbounded()
+{
+    NestingOutline far = nestOutline(nestRect(100, 100, 101, 101));
+    far.box.min.z = -std::numeric_limits<float>::infinity();
+    return far;
+}
+
+// Without the sweep every pair is walked: the parents are the sweep's, and Stop is asked after
+// each group of outlines checked and before every 4096th pair walked, apart or not.
+TEST(OutlineNesting, EveryPairIsWalkedWhenABoxIsNotFinite)
+{
+    std::vector<NestingOutline> outlines = padBoard();
+    std::vector<std::int32_t> expected = toolpath::findNestingParents(outlines);
+    outlines.push_back(farOutlineUnbounded());
+    expected.push_back(-1);
+    StopAtAsk whole(0);
+    {
+        const Utility::RingLevelJobScope scope(whole);
+        EXPECT_EQ(toolpath::findNestingParents(outlines), expected);
+    }
+    const std::size_t n = outlines.size();
+    EXPECT_EQ(whole.asks, int(n / 256 + n * (n - 1) / 2 / 4096));
+    for (int at : {17, 18, whole.asks - 1, whole.asks}) {
+        SCOPED_TRACE(at);
+        StopAtAsk job(at);
+        const Utility::RingLevelJobScope scope(job);
+        EXPECT_THROW(toolpath::findNestingParents(outlines), JobCancelled);
+        EXPECT_EQ(job.asks, at);
+    }
+}
+
+// Two outlines crossing one pad, the later in the board's order drawn across it first: the pair
+// told is the pad's with the earlier, whether the pairs come from the sweep or from every pair.
+TEST(OutlineNesting, TheFirstCrossingPairIsToldWithOrWithoutTheSweep)
+{
+    std::vector<NestingOutline> outlines = padBoard();
+    // Pad 100 of the board, outline 102, spans (3, 38) to (3.5, 38.5).
+    outlines[2 + 3000] = nestOutline(nestRect(2.8f, 38.2f, 3.7f, 38.3f));
+    outlines[2 + 4000] = nestOutline(nestRect(3.2f, 37.8f, 3.3f, 38.7f));
+    for (const bool swept : {true, false}) {
+        SCOPED_TRACE(swept);
+        std::vector<NestingOutline> board = outlines;
+        if (!swept)
+            board.push_back(farOutlineUnbounded());
+        try {
+            toolpath::findNestingParents(board);
+            ADD_FAILURE() << "no crossing told";
+        } catch (const toolpath::OutlinesCrossError &e) {
+            EXPECT_EQ(e.first, 102u);
+            EXPECT_EQ(e.second, 3002u);
+        }
+    }
 }
 
 // A board's outlines are checked on the shared workers in runs: of two bow-ties among its pads,
