@@ -556,11 +556,9 @@ std::string arcPathText(GcodeWriter &w, const ToolpathGeometry &g, const PathGen
             w.job = job;
             opened = made->endOpened;
         };
-        // The fit of one long chain takes seconds: its helpers look for a Stop too, without
+        // The fit of one long chain takes seconds: its helpers read the job's Stop too, without
         // asking the job, which is asked on this thread only.
-        const ArcFitter::StopPoll stopped = [job] { return job->stopRequested(); };
-        ArcFitter::forEachFittedPiece(g.positions, g.kinds, zSpan, w.fitThreads, ahead, take,
-                                      job ? stopped : ArcFitter::StopPoll());
+        ArcFitter::forEachFittedPiece(g.positions, g.kinds, zSpan, w.fitThreads, ahead, take, job);
         if (laser)
             text.laserEnd();
     } else if (laser) {

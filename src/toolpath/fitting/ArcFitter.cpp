@@ -68,22 +68,22 @@ inline Band band(double x, double lo, double hi, double slack)
 class StopLook
 {
 public:
-    explicit StopLook(const ArcFitter::StopPoll &stopped) : m_stopped(stopped) {}
+    explicit StopLook(const JobContext *job) : m_job(job) {}
     void work(std::size_t points)
     {
-        if (!m_stopped)
+        if (!m_job)
             return;
         m_work += points;
         if (m_work < kPoints)
             return;
         m_work = 0;
-        if (m_stopped())
+        if (m_job->stopRequested())
             throw JobCancelled();
     }
 
 private:
     static constexpr std::size_t kPoints = 4096;
-    const ArcFitter::StopPoll &m_stopped;
+    const JobContext *m_job;
     std::size_t m_work = 0;
 };
 
@@ -412,13 +412,13 @@ std::vector<ArcFitterSegment> ArcFitter::fitArcs(const Points &points, double zL
 
 std::vector<ArcFitterSegment> ArcFitter::fitArcs(ListView<glm::vec3> points, double zLimit)
 {
-    return fitArcsUntil(points, zLimit, {});
+    return fitArcsUntil(points, zLimit, nullptr);
 }
 
 std::vector<ArcFitterSegment> ArcFitter::fitArcsUntil(ListView<glm::vec3> points, double zLimit,
-                                                      const StopPoll &stopped)
+                                                      const JobContext *job)
 {
-    StopLook look(stopped);
+    StopLook look(job);
     std::vector<ArcFitterSegment> out;
     const glm::vec3 *p = points.data();
     const std::size_t n = points.size();
@@ -636,7 +636,7 @@ bool validPath(ListView<glm::vec3> points, ListView<MoveKind> kinds)
 // The chains that start at points lo to hi - 1, each taken to its end, split into groups and
 // fitted. Chains start at places the points alone tell, so pieces of a path fit on their own.
 FittedPiece fitPiece(ListView<glm::vec3> points, ListView<MoveKind> kinds, std::size_t lo,
-                     std::size_t hi, double zLimit, const ArcFitter::StopPoll &stopped)
+                     std::size_t hi, double zLimit, const JobContext *job)
 {
     FittedPiece piece;
     // Segment pairs repeat every start: a chain holds about every other point.
@@ -659,7 +659,7 @@ FittedPiece fitPiece(ListView<glm::vec3> points, ListView<MoveKind> kinds, std::
                        group.count = count;
                        if (!isTravel(piece.kinds[group.first]))
                            group.segments = ArcFitter::fitArcsUntil(
-                               {piece.points.data() + group.first, count}, zLimit, stopped);
+                               {piece.points.data() + group.first, count}, zLimit, job);
                        piece.groups.push_back(std::move(group));
                    });
     }
@@ -702,7 +702,7 @@ void FittedPiece::forEachGroup(const ArcFitter::FittedGroupVisitor &visit)
 
 void ArcFitter::forEachFittedPiece(ListView<glm::vec3> points, ListView<MoveKind> kinds,
                                    double zLimit, unsigned threads, const PieceStep &ahead,
-                                   const PieceStep &take, const StopPoll &stopped)
+                                   const PieceStep &take, const JobContext *job)
 {
     if (!validPath(points, kinds))
         return;
@@ -717,8 +717,8 @@ void ArcFitter::forEachFittedPiece(ListView<glm::vec3> points, ListView<MoveKind
     });
     for (std::size_t lo = 0; lo < n; lo += kChunkPoints) {
         const std::size_t hi = std::min(n, lo + kChunkPoints);
-        work.add([points, kinds, lo, hi, zLimit, threads, &ahead, &stopped] {
-            FittedPiece piece = fitPiece(points, kinds, lo, hi, zLimit, stopped);
+        work.add([points, kinds, lo, hi, zLimit, threads, &ahead, job] {
+            FittedPiece piece = fitPiece(points, kinds, lo, hi, zLimit, job);
             if (ahead && threads > 1)
                 ahead(piece);
             return piece;
