@@ -9,6 +9,7 @@
 #include <glm/geometric.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -666,6 +667,25 @@ FittedPiece fitPiece(ListView<glm::vec3> points, ListView<MoveKind> kinds, std::
     return piece;
 }
 
+// What the helpers of a fitted path read for a Stop: the job's, or that the pieces are dropped
+// because taking one threw, so that the end does not wait for long chains to fit to no use.
+class PieceStop : public JobContext
+{
+public:
+    explicit PieceStop(const JobContext *job) : m_job(job) {}
+    bool cancelled() const override { return stopRequested(); }
+    bool stopRequested() const override
+    {
+        return abandoned.load(std::memory_order_relaxed) || (m_job && m_job->stopRequested());
+    }
+    void progress(double, const QString & = QString()) override {}
+
+    std::atomic<bool> abandoned{false};
+
+private:
+    const JobContext *m_job;
+};
+
 // Points per piece of a fitted path: enough to outweigh handing the piece to a thread.
 constexpr std::size_t kChunkPoints = std::size_t(1) << 15;
 // Paths of fewer points are fitted on the calling thread.
@@ -711,14 +731,21 @@ void ArcFitter::forEachFittedPiece(ListView<glm::vec3> points, ListView<MoveKind
         threads = helperThreads();
     if (n < kThreadedPoints)
         threads = 1;
+    PieceStop stop(job);
     // A few pieces per thread in flight: enough to keep them busy while take writes.
     OrderedWork<FittedPiece> work(threads, 2 * std::size_t(threads), [&](FittedPiece &piece) {
         take(piece);
     });
+    // Set before the work's end waits for the pieces in flight: an error drops them.
+    struct Abandon
+    {
+        std::atomic<bool> &flag;
+        ~Abandon() { flag = true; }
+    } const abandon{stop.abandoned};
     for (std::size_t lo = 0; lo < n; lo += kChunkPoints) {
         const std::size_t hi = std::min(n, lo + kChunkPoints);
-        work.add([points, kinds, lo, hi, zLimit, threads, &ahead, job] {
-            FittedPiece piece = fitPiece(points, kinds, lo, hi, zLimit, job);
+        work.add([points, kinds, lo, hi, zLimit, threads, &ahead, &stop] {
+            FittedPiece piece = fitPiece(points, kinds, lo, hi, zLimit, &stop);
             if (ahead && threads > 1)
                 ahead(piece);
             return piece;
