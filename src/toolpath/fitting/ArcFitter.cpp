@@ -4,6 +4,7 @@
 #include "OrderedWork.h"
 
 #include <platform/Job.h>
+#include <platform/StrideStop.h>
 
 #include <glm/common.hpp>
 #include <glm/geometric.hpp>
@@ -66,27 +67,7 @@ inline Band band(double x, double lo, double hi, double slack)
 
 // Looks for a Stop once every few thousand points of work: one arc of a long spiral chain may
 // be grown and halved over a hundred thousand points.
-class StopLook
-{
-public:
-    explicit StopLook(const JobContext *job) : m_job(job) {}
-    void work(std::size_t points)
-    {
-        if (!m_job)
-            return;
-        m_work += points;
-        if (m_work < kPoints)
-            return;
-        m_work = 0;
-        if (m_job->stopRequested())
-            throw JobCancelled();
-    }
-
-private:
-    static constexpr std::size_t kPoints = 4096;
-    const JobContext *m_job;
-    std::size_t m_work = 0;
-};
+using StopLook = StrideStop<4096>;
 
 // The distance from q to the chord a-b.
 double chordDistance(const glm::dvec3 &q, const glm::dvec3 &a, const glm::dvec3 &b)
@@ -298,7 +279,7 @@ std::size_t extendArc(const glm::vec3 *p, std::size_t t, std::size_t last, doubl
                                  nearSquared, farSquared))
                 taken = kRun;
             if (taken != 0) {
-                look.work(taken);
+                look.done(taken);
                 j += taken - 1;
                 e = lastTurn = j;
                 q1 = glm::dvec3(p[j - 1]);
@@ -310,7 +291,7 @@ std::size_t extendArc(const glm::vec3 *p, std::size_t t, std::size_t last, doubl
                 continue;
             }
         }
-        look.work(1);
+        look.done(1);
         const glm::dvec3 q3(p[j]);
         const glm::dvec3 toPoint = c - q3;
         const Band onCircle = band(glm::dot(toPoint, toPoint), nearSquared, farSquared, kSquaredSlack);
@@ -419,7 +400,7 @@ std::vector<ArcFitterSegment> ArcFitter::fitArcs(ListView<glm::vec3> points, dou
 std::vector<ArcFitterSegment> ArcFitter::fitArcsUntil(ListView<glm::vec3> points, double zLimit,
                                                       const JobContext *job)
 {
-    StopLook look(job);
+    StopLook look = StopLook::reading(job);
     std::vector<ArcFitterSegment> out;
     const glm::vec3 *p = points.data();
     const std::size_t n = points.size();
@@ -433,7 +414,7 @@ std::vector<ArcFitterSegment> ArcFitter::fitArcsUntil(ListView<glm::vec3> points
     std::unique_ptr<Reach> reach;
     std::size_t t = 0;
     while (t + 2 <= last) {
-        look.work(1);
+        look.done(1);
         MoveType direction = Noop_move;
         glm::vec3 centre;
         double radius = 0.0;
@@ -451,7 +432,7 @@ std::vector<ArcFitterSegment> ArcFitter::fitArcsUntil(ListView<glm::vec3> points
         // keeps to it; one that does not even over its first two steps leaves them lines.
         if (!followsPath(p, t, e, direction)) {
             while (e > t + 2 && !followsPath(p, t, e, direction)) {
-                look.work(e - t);
+                look.done(e - t);
                 e = std::max(t + 2, t + (e - t) / 2);
             }
             if (!followsPath(p, t, e, direction)) {
