@@ -102,13 +102,16 @@ public:
     };
 
     ReachRuns(const glm::vec3 *p, std::size_t n, std::size_t points)
-        : m_p(p), m_points(points), m_runs(n / points + 1)
+        : m_p(p), m_points(points), m_chunks(n / points / kChunkRuns + 1)
     {
     }
 
     const Run &run(std::size_t b)
     {
-        Run &r = m_runs[b];
+        std::unique_ptr<Run[]> &chunk = m_chunks[b / kChunkRuns];
+        if (!chunk)
+            chunk = std::make_unique<Run[]>(kChunkRuns);
+        Run &r = chunk[b % kChunkRuns];
         if (!r.built)
             build(b, r);
         return r;
@@ -173,7 +176,10 @@ private:
 
     const glm::vec3 *m_p;
     std::size_t m_points;
-    std::vector<Run> m_runs;
+    // Runs come in chunks made when first reached: a long group's arcs reach only part of it,
+    // and all its runs at once would take about 11 bytes a point.
+    static constexpr std::size_t kChunkRuns = 1024;
+    std::vector<std::unique_ptr<Run[]>> m_chunks;
 };
 
 // The runs of a group in two sizes.
