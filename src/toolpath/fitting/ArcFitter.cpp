@@ -91,14 +91,16 @@ class ReachRuns
 public:
     struct Run
     {
+        // Points, their z and the centres (rounded to float before they are compared) are
+        // floats: kept as such, a run takes little more than half the room.
+        double spread = 0.0;
+        double leastRadiusSquared = 0.0;
+        glm::vec3 from, to;
+        glm::vec3 centreLo, centreHi;
+        float zLo = 0.0f, zHi = 0.0f;
+        float largest = 0.0f; // the largest coordinate, for the float rounding of the chord test
         bool built = false;
         bool good = false;
-        glm::dvec3 from, to;
-        double spread = 0.0;
-        double zLo = 0.0, zHi = 0.0;
-        glm::dvec3 centreLo, centreHi;
-        double leastRadiusSquared = 0.0;
-        double largest = 0.0; // the largest coordinate, for the float rounding of the chord test
     };
 
     ReachRuns(const glm::vec3 *p, std::size_t n, std::size_t points)
@@ -146,8 +148,8 @@ private:
                 good = false;
                 break;
             }
-            const glm::dvec3 centre2(glm::vec3(static_cast<float>(cx), static_cast<float>(cy),
-                                               (m_p[j - 2].z + m_p[j].z) * 0.5f));
+            const glm::vec3 centre2(static_cast<float>(cx), static_cast<float>(cy),
+                                    (m_p[j - 2].z + m_p[j].z) * 0.5f);
             if (j == j0) {
                 r.centreLo = r.centreHi = centre2;
             } else {
@@ -157,15 +159,17 @@ private:
             r.leastRadiusSquared = std::min(r.leastRadiusSquared, r2Squared);
         }
         if (good) {
-            r.from = glm::dvec3(m_p[j0 - 1]);
-            r.to = glm::dvec3(m_p[j0 + kPoints - 1]);
-            r.zLo = lo.z;
-            r.zHi = hi.z;
+            r.from = m_p[j0 - 1];
+            r.to = m_p[j0 + kPoints - 1];
+            r.zLo = static_cast<float>(lo.z);
+            r.zHi = static_cast<float>(hi.z);
+            const glm::dvec3 from(r.from), to(r.to);
             for (std::size_t j = j0 - 1; j < j0 + kPoints; ++j)
-                r.spread = std::max(r.spread, chordDistance(glm::dvec3(m_p[j]), r.from, r.to));
-            const glm::dvec3 big = glm::max(glm::max(glm::abs(lo), glm::abs(hi)),
-                                            glm::max(glm::abs(r.centreLo), glm::abs(r.centreHi)));
-            r.largest = std::max({big.x, big.y, big.z});
+                r.spread = std::max(r.spread, chordDistance(glm::dvec3(m_p[j]), from, to));
+            const glm::dvec3 big =
+                glm::max(glm::max(glm::abs(lo), glm::abs(hi)),
+                         glm::max(glm::abs(glm::dvec3(r.centreLo)), glm::abs(glm::dvec3(r.centreHi))));
+            r.largest = static_cast<float>(std::max({big.x, big.y, big.z}));
             good = std::isfinite(r.largest) && std::isfinite(r.leastRadiusSquared)
                    && std::isfinite(r.spread);
             // Room for the roundings of the distances in double.
@@ -216,9 +220,9 @@ bool runKeepsArc(const ReachRuns::Run &r, double startZ, double zLimit, const gl
         || !(std::fabs(startZ - r.zHi) < zLimit / 2.0))
         return false;
     // Every point of the run, and every step between them, lies within the capsule.
-    const double least = chordDistance(c, r.from, r.to) - r.spread;
-    const double most =
-        std::max(glm::length(c - r.from), glm::length(c - r.to)) + r.spread;
+    const glm::dvec3 from(r.from), to(r.to);
+    const double least = chordDistance(c, from, to) - r.spread;
+    const double most = std::max(glm::length(c - from), glm::length(c - to)) + r.spread;
     if (!(least > 0.0))
         return false;
     const double nearest = least * least, farthest = most * most;
@@ -228,11 +232,13 @@ bool runKeepsArc(const ReachRuns::Run &r, double startZ, double zLimit, const gl
     // The least sagitta tolerance any point of the run gets.
     const double h = kSagittaRatio * std::min(radius, std::sqrt(r.leastRadiusSquared));
     double apartNearest = 0.0, apartFarthest = 0.0;
-    boxDistancesSquared(c, r.centreLo, r.centreHi, apartNearest, apartFarthest);
+    boxDistancesSquared(c, glm::dvec3(r.centreLo), glm::dvec3(r.centreHi), apartNearest,
+                        apartFarthest);
     if (!(apartFarthest < h * h * (1.0 - kSquaredSlack) * (1.0 - kRoom)))
         return false;
     // The chord test runs in float: a few roundings of the largest coordinate either way.
-    const double largest = std::max({r.largest, std::fabs(c.x), std::fabs(c.y), std::fabs(c.z)});
+    const double largest =
+        std::max({double(r.largest), std::fabs(c.x), std::fabs(c.y), std::fabs(c.z)});
     const double room =
         64.0 * double(std::numeric_limits<float>::epsilon()) * (largest + radius + 1.0);
     const double chordNear = least - room;
