@@ -29,7 +29,7 @@ class ArcPathText
 {
 public:
     ArcPathText(GcodeWriter &state, std::string &text, const PathGenParams &params)
-        : ArcPathText(state, text, params, StopAsk(state))
+        : ArcPathText(state, text, params, StopAsk(state.job))
     {
     }
     ArcPathText(GcodeWriter &state, std::string &text, const PathGenParams &params, StopAsk stop)
@@ -40,7 +40,7 @@ public:
     void pointRun(Role role, ListView<glm::vec3> points, std::size_t first, std::size_t last)
     {
         for (std::size_t k = first; k <= last; ++k) {
-            ask();
+            ask.done();
             const glm::vec3 v = points[k];
             const bool firstVertex = k == first;
             if (role == Role::Continuation)
@@ -60,7 +60,7 @@ public:
 
     void arc(Role role, const ArcFitterSegment &s)
     {
-        ask();
+        ask.done();
         const glm::vec3 a = s.arc_start_point, e = s.arc_end_point;
         if (role == Role::Continuation)
             continuationArcLink(a);
@@ -432,9 +432,9 @@ bool likelyStart(const GcodeWriter &before, const ToolpathGeometry &g, std::size
 void drillingWalk(GcodeWriter &w, std::string &out, const ToolpathGeometry &g,
                   const PathGenParams &p)
 {
-    StopAsk ask(w);
+    StopAsk ask(w.job);
     for (std::size_t i = 0; i < g.positions.size(); ++i) {
-        ask();
+        ask.done();
         const glm::vec3 v = g.positions.at(i);
         const bool travel = isTravel(g.kinds.at(i));
         const bool xy = differs(v.x, w.lastX) || differs(v.y, w.lastY);
@@ -528,7 +528,7 @@ std::string arcPathText(GcodeWriter &w, const ToolpathGeometry &g, const PathGen
         // actual state differs is written here. They ask no job.
         GcodeWriter before = w;
         before.job = nullptr;
-        const StopAsk ask(w);
+        const StopAsk ask(w.job);
         const JobContext *job = w.job;
         auto ahead = [&](toolpath::FittedPiece &piece) {
             PieceText made;
@@ -536,7 +536,7 @@ std::string arcPathText(GcodeWriter &w, const ToolpathGeometry &g, const PathGen
                 return;
             made.end = made.start;
             made.endOpened = made.startOpened;
-            ArcPathText helperText(made.end, made.text, p, StopAsk::onHelper(job));
+            ArcPathText helperText(made.end, made.text, p, StopAsk::reading(job));
             piece.forEachGroup([&](ListView<glm::vec3> group, ListView<toolpath::MoveKind> kinds,
                                    std::vector<ArcFitterSegment> &segments) {
                 writeGroup(helperText, made.endOpened, group, kinds, segments);
@@ -556,11 +556,9 @@ std::string arcPathText(GcodeWriter &w, const ToolpathGeometry &g, const PathGen
             w.job = job;
             opened = made->endOpened;
         };
-        // The fit of one long chain takes seconds: its helpers look for a Stop too, without
+        // The fit of one long chain takes seconds: its helpers read the job's Stop too, without
         // asking the job, which is asked on this thread only.
-        const ArcFitter::StopPoll stopped = [job] { return job->stopRequested(); };
-        ArcFitter::forEachFittedPiece(g.positions, g.kinds, zSpan, w.fitThreads, ahead, take,
-                                      job ? stopped : ArcFitter::StopPoll());
+        ArcFitter::forEachFittedPiece(g.positions, g.kinds, zSpan, w.fitThreads, ahead, take, job);
         if (laser)
             text.laserEnd();
     } else if (laser) {

@@ -58,7 +58,7 @@ public:
 
             bool runDark = false;
             for (int i = 0; i <= pixels; ++i) {
-                ask();
+                ask.done();
                 const int index = forward ? i : pixels - 1 - i;
                 const bool dark = i < pixels && !isWhiteAt(index, line);
                 if (i > 0 && (i == pixels || dark != runDark)) {
@@ -129,7 +129,7 @@ private:
     const float feed;
     const bool alongRows;
     const bool bidirectional;
-    StopAsk ask{w};
+    StopAsk ask{w.job};
     // Whether the power in force may burn; S from before this toolpath counts.
     bool beamOn = differs(w.lastS, 0.0f);
 };

@@ -29,7 +29,7 @@ public:
             rotaryPresetBlock(out, p);
         w.laserStarted = true;
         for (std::size_t i = 0; i < g.positions.size(); ++i) {
-            ask();
+            ask.done();
             const glm::vec3 pos = g.positions.at(i);
             const bool travel = isTravel(g.kinds.at(i));
             const bool xy = xyChanged(pos);
@@ -102,7 +102,7 @@ public:
         const float tabTop = p.tabHeight - p.endDepth;
         KnifeAngleState knife;
         for (std::size_t i = 0; i < g.positions.size(); ++i) {
-            ask();
+            ask.done();
             const glm::vec3 pos = g.positions.at(i);
             const int marker = g.retractBefore.at(i);
             if (v == ModalVariant::Knife)
@@ -287,7 +287,7 @@ private:
     std::string &out;
     const PathGenParams &p;
     const ModalVariant v;
-    StopAsk ask{w};
+    StopAsk ask{w.job};
     // The entry depth is only trusted once this toolpath has set it.
     bool entryKnown = false;
 };

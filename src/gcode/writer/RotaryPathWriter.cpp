@@ -66,9 +66,9 @@ std::string rotaryPathText(GcodeWriter &w, const ToolpathGeometry &g, const Path
     float firstZ = 0.0f;
     double startA = 0.0;
 
-    StopAsk ask(w);
+    StopAsk ask(w.job);
     for (std::size_t i = 0; i < n; ++i) {
-        ask();
+        ask.done();
         const glm::vec3 pos = g.positions.at(i);
         const double a = angleAt(i);
         const bool travel = isTravel(g.kinds.at(i));
@@ -199,7 +199,7 @@ std::string rotaryPathText(GcodeWriter &w, const ToolpathGeometry &g, const Path
     // About twenty characters a line.
     out.reserve(out.size() + moves.size() * 24 + 64);
     for (const RotaryMove &move : moves) {
-        ask();
+        ask.done();
         appendRotaryMove(out, move);
     }
 

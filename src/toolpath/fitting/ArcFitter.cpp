@@ -4,11 +4,13 @@
 #include "OrderedWork.h"
 
 #include <platform/Job.h>
+#include <platform/StrideStop.h>
 
 #include <glm/common.hpp>
 #include <glm/geometric.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -65,27 +67,7 @@ inline Band band(double x, double lo, double hi, double slack)
 
 // Looks for a Stop once every few thousand points of work: one arc of a long spiral chain may
 // be grown and halved over a hundred thousand points.
-class StopLook
-{
-public:
-    explicit StopLook(const ArcFitter::StopPoll &stopped) : m_stopped(stopped) {}
-    void work(std::size_t points)
-    {
-        if (!m_stopped)
-            return;
-        m_work += points;
-        if (m_work < kPoints)
-            return;
-        m_work = 0;
-        if (m_stopped())
-            throw JobCancelled();
-    }
-
-private:
-    static constexpr std::size_t kPoints = 4096;
-    const ArcFitter::StopPoll &m_stopped;
-    std::size_t m_work = 0;
-};
+using StopLook = StrideStop<4096>;
 
 // The distance from q to the chord a-b.
 double chordDistance(const glm::dvec3 &q, const glm::dvec3 &a, const glm::dvec3 &b)
@@ -109,24 +91,29 @@ class ReachRuns
 public:
     struct Run
     {
+        // Points, their z and the centres (rounded to float before they are compared) are
+        // floats: kept as such, a run takes little more than half the room.
+        double spread = 0.0;
+        double leastRadiusSquared = 0.0;
+        glm::vec3 from, to;
+        glm::vec3 centreLo, centreHi;
+        float zLo = 0.0f, zHi = 0.0f;
+        float largest = 0.0f; // the largest coordinate, for the float rounding of the chord test
         bool built = false;
         bool good = false;
-        glm::dvec3 from, to;
-        double spread = 0.0;
-        double zLo = 0.0, zHi = 0.0;
-        glm::dvec3 centreLo, centreHi;
-        double leastRadiusSquared = 0.0;
-        double largest = 0.0; // the largest coordinate, for the float rounding of the chord test
     };
 
     ReachRuns(const glm::vec3 *p, std::size_t n, std::size_t points)
-        : m_p(p), m_points(points), m_runs(n / points + 1)
+        : m_p(p), m_points(points), m_chunks(n / points / kChunkRuns + 1)
     {
     }
 
     const Run &run(std::size_t b)
     {
-        Run &r = m_runs[b];
+        std::unique_ptr<Run[]> &chunk = m_chunks[b / kChunkRuns];
+        if (!chunk)
+            chunk = std::make_unique<Run[]>(kChunkRuns);
+        Run &r = chunk[b % kChunkRuns];
         if (!r.built)
             build(b, r);
         return r;
@@ -161,8 +148,8 @@ private:
                 good = false;
                 break;
             }
-            const glm::dvec3 centre2(glm::vec3(static_cast<float>(cx), static_cast<float>(cy),
-                                               (m_p[j - 2].z + m_p[j].z) * 0.5f));
+            const glm::vec3 centre2(static_cast<float>(cx), static_cast<float>(cy),
+                                    (m_p[j - 2].z + m_p[j].z) * 0.5f);
             if (j == j0) {
                 r.centreLo = r.centreHi = centre2;
             } else {
@@ -172,15 +159,17 @@ private:
             r.leastRadiusSquared = std::min(r.leastRadiusSquared, r2Squared);
         }
         if (good) {
-            r.from = glm::dvec3(m_p[j0 - 1]);
-            r.to = glm::dvec3(m_p[j0 + kPoints - 1]);
-            r.zLo = lo.z;
-            r.zHi = hi.z;
+            r.from = m_p[j0 - 1];
+            r.to = m_p[j0 + kPoints - 1];
+            r.zLo = static_cast<float>(lo.z);
+            r.zHi = static_cast<float>(hi.z);
+            const glm::dvec3 from(r.from), to(r.to);
             for (std::size_t j = j0 - 1; j < j0 + kPoints; ++j)
-                r.spread = std::max(r.spread, chordDistance(glm::dvec3(m_p[j]), r.from, r.to));
-            const glm::dvec3 big = glm::max(glm::max(glm::abs(lo), glm::abs(hi)),
-                                            glm::max(glm::abs(r.centreLo), glm::abs(r.centreHi)));
-            r.largest = std::max({big.x, big.y, big.z});
+                r.spread = std::max(r.spread, chordDistance(glm::dvec3(m_p[j]), from, to));
+            const glm::dvec3 big =
+                glm::max(glm::max(glm::abs(lo), glm::abs(hi)),
+                         glm::max(glm::abs(glm::dvec3(r.centreLo)), glm::abs(glm::dvec3(r.centreHi))));
+            r.largest = static_cast<float>(std::max({big.x, big.y, big.z}));
             good = std::isfinite(r.largest) && std::isfinite(r.leastRadiusSquared)
                    && std::isfinite(r.spread);
             // Room for the roundings of the distances in double.
@@ -191,7 +180,10 @@ private:
 
     const glm::vec3 *m_p;
     std::size_t m_points;
-    std::vector<Run> m_runs;
+    // Runs come in chunks made when first reached: a long group's arcs reach only part of it,
+    // and all its runs at once would take about 11 bytes a point.
+    static constexpr std::size_t kChunkRuns = 1024;
+    std::vector<std::unique_ptr<Run[]>> m_chunks;
 };
 
 // The runs of a group in two sizes.
@@ -228,9 +220,9 @@ bool runKeepsArc(const ReachRuns::Run &r, double startZ, double zLimit, const gl
         || !(std::fabs(startZ - r.zHi) < zLimit / 2.0))
         return false;
     // Every point of the run, and every step between them, lies within the capsule.
-    const double least = chordDistance(c, r.from, r.to) - r.spread;
-    const double most =
-        std::max(glm::length(c - r.from), glm::length(c - r.to)) + r.spread;
+    const glm::dvec3 from(r.from), to(r.to);
+    const double least = chordDistance(c, from, to) - r.spread;
+    const double most = std::max(glm::length(c - from), glm::length(c - to)) + r.spread;
     if (!(least > 0.0))
         return false;
     const double nearest = least * least, farthest = most * most;
@@ -240,11 +232,13 @@ bool runKeepsArc(const ReachRuns::Run &r, double startZ, double zLimit, const gl
     // The least sagitta tolerance any point of the run gets.
     const double h = kSagittaRatio * std::min(radius, std::sqrt(r.leastRadiusSquared));
     double apartNearest = 0.0, apartFarthest = 0.0;
-    boxDistancesSquared(c, r.centreLo, r.centreHi, apartNearest, apartFarthest);
+    boxDistancesSquared(c, glm::dvec3(r.centreLo), glm::dvec3(r.centreHi), apartNearest,
+                        apartFarthest);
     if (!(apartFarthest < h * h * (1.0 - kSquaredSlack) * (1.0 - kRoom)))
         return false;
     // The chord test runs in float: a few roundings of the largest coordinate either way.
-    const double largest = std::max({r.largest, std::fabs(c.x), std::fabs(c.y), std::fabs(c.z)});
+    const double largest =
+        std::max({double(r.largest), std::fabs(c.x), std::fabs(c.y), std::fabs(c.z)});
     const double room =
         64.0 * double(std::numeric_limits<float>::epsilon()) * (largest + radius + 1.0);
     const double chordNear = least - room;
@@ -297,7 +291,7 @@ std::size_t extendArc(const glm::vec3 *p, std::size_t t, std::size_t last, doubl
                                  nearSquared, farSquared))
                 taken = kRun;
             if (taken != 0) {
-                look.work(taken);
+                look.done(taken);
                 j += taken - 1;
                 e = lastTurn = j;
                 q1 = glm::dvec3(p[j - 1]);
@@ -309,7 +303,7 @@ std::size_t extendArc(const glm::vec3 *p, std::size_t t, std::size_t last, doubl
                 continue;
             }
         }
-        look.work(1);
+        look.done(1);
         const glm::dvec3 q3(p[j]);
         const glm::dvec3 toPoint = c - q3;
         const Band onCircle = band(glm::dot(toPoint, toPoint), nearSquared, farSquared, kSquaredSlack);
@@ -412,13 +406,13 @@ std::vector<ArcFitterSegment> ArcFitter::fitArcs(const Points &points, double zL
 
 std::vector<ArcFitterSegment> ArcFitter::fitArcs(ListView<glm::vec3> points, double zLimit)
 {
-    return fitArcsUntil(points, zLimit, {});
+    return fitArcsUntil(points, zLimit, nullptr);
 }
 
 std::vector<ArcFitterSegment> ArcFitter::fitArcsUntil(ListView<glm::vec3> points, double zLimit,
-                                                      const StopPoll &stopped)
+                                                      const JobContext *job)
 {
-    StopLook look(stopped);
+    StopLook look = StopLook::reading(job);
     std::vector<ArcFitterSegment> out;
     const glm::vec3 *p = points.data();
     const std::size_t n = points.size();
@@ -432,7 +426,7 @@ std::vector<ArcFitterSegment> ArcFitter::fitArcsUntil(ListView<glm::vec3> points
     std::unique_ptr<Reach> reach;
     std::size_t t = 0;
     while (t + 2 <= last) {
-        look.work(1);
+        look.done(1);
         MoveType direction = Noop_move;
         glm::vec3 centre;
         double radius = 0.0;
@@ -450,7 +444,7 @@ std::vector<ArcFitterSegment> ArcFitter::fitArcsUntil(ListView<glm::vec3> points
         // keeps to it; one that does not even over its first two steps leaves them lines.
         if (!followsPath(p, t, e, direction)) {
             while (e > t + 2 && !followsPath(p, t, e, direction)) {
-                look.work(e - t);
+                look.done(e - t);
                 e = std::max(t + 2, t + (e - t) / 2);
             }
             if (!followsPath(p, t, e, direction)) {
@@ -636,7 +630,7 @@ bool validPath(ListView<glm::vec3> points, ListView<MoveKind> kinds)
 // The chains that start at points lo to hi - 1, each taken to its end, split into groups and
 // fitted. Chains start at places the points alone tell, so pieces of a path fit on their own.
 FittedPiece fitPiece(ListView<glm::vec3> points, ListView<MoveKind> kinds, std::size_t lo,
-                     std::size_t hi, double zLimit, const ArcFitter::StopPoll &stopped)
+                     std::size_t hi, double zLimit, const JobContext *job)
 {
     FittedPiece piece;
     // Segment pairs repeat every start: a chain holds about every other point.
@@ -659,12 +653,31 @@ FittedPiece fitPiece(ListView<glm::vec3> points, ListView<MoveKind> kinds, std::
                        group.count = count;
                        if (!isTravel(piece.kinds[group.first]))
                            group.segments = ArcFitter::fitArcsUntil(
-                               {piece.points.data() + group.first, count}, zLimit, stopped);
+                               {piece.points.data() + group.first, count}, zLimit, job);
                        piece.groups.push_back(std::move(group));
                    });
     }
     return piece;
 }
+
+// What the helpers of a fitted path read for a Stop: the job's, or that the pieces are dropped
+// because taking one threw, so that the end does not wait for long chains to fit to no use.
+class PieceStop : public JobContext
+{
+public:
+    explicit PieceStop(const JobContext *job) : m_job(job) {}
+    bool cancelled() const override { return stopRequested(); }
+    bool stopRequested() const override
+    {
+        return abandoned.load(std::memory_order_relaxed) || (m_job && m_job->stopRequested());
+    }
+    void progress(double, const QString & = QString()) override {}
+
+    std::atomic<bool> abandoned{false};
+
+private:
+    const JobContext *m_job;
+};
 
 // Points per piece of a fitted path: enough to outweigh handing the piece to a thread.
 constexpr std::size_t kChunkPoints = std::size_t(1) << 15;
@@ -702,7 +715,7 @@ void FittedPiece::forEachGroup(const ArcFitter::FittedGroupVisitor &visit)
 
 void ArcFitter::forEachFittedPiece(ListView<glm::vec3> points, ListView<MoveKind> kinds,
                                    double zLimit, unsigned threads, const PieceStep &ahead,
-                                   const PieceStep &take, const StopPoll &stopped)
+                                   const PieceStep &take, const JobContext *job)
 {
     if (!validPath(points, kinds))
         return;
@@ -711,14 +724,21 @@ void ArcFitter::forEachFittedPiece(ListView<glm::vec3> points, ListView<MoveKind
         threads = helperThreads();
     if (n < kThreadedPoints)
         threads = 1;
+    PieceStop stop(job);
     // A few pieces per thread in flight: enough to keep them busy while take writes.
     OrderedWork<FittedPiece> work(threads, 2 * std::size_t(threads), [&](FittedPiece &piece) {
         take(piece);
     });
+    // Set before the work's end waits for the pieces in flight: an error drops them.
+    struct Abandon
+    {
+        std::atomic<bool> &flag;
+        ~Abandon() { flag = true; }
+    } const abandon{stop.abandoned};
     for (std::size_t lo = 0; lo < n; lo += kChunkPoints) {
         const std::size_t hi = std::min(n, lo + kChunkPoints);
-        work.add([points, kinds, lo, hi, zLimit, threads, &ahead, &stopped] {
-            FittedPiece piece = fitPiece(points, kinds, lo, hi, zLimit, stopped);
+        work.add([points, kinds, lo, hi, zLimit, threads, &ahead, &stop] {
+            FittedPiece piece = fitPiece(points, kinds, lo, hi, zLimit, &stop);
             if (ahead && threads > 1)
                 ahead(piece);
             return piece;

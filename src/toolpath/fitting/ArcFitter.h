@@ -11,6 +11,8 @@
 #include <functional>
 #include <vector>
 
+class JobContext;
+
 namespace toolpath {
 
 struct FittedPiece;
@@ -28,12 +30,11 @@ public:
     // allows helices whose z stays within zLimit / 2 of the arc's first point.
     static std::vector<ArcFitterSegment> fitArcs(const Points &points, double zLimit);
     static std::vector<ArcFitterSegment> fitArcs(ListView<glm::vec3> points, double zLimit);
-    // fitArcs that looks at stopped (when set) every few thousand points and throws JobCancelled
-    // once it says yes; the segments are fitArcs' otherwise. stopped is called on the fitting
-    // thread.
-    using StopPoll = std::function<bool()>;
+    // fitArcs that reads job's stopRequested() (when there is a job) every few thousand points
+    // and throws JobCancelled once it says yes; the segments are fitArcs' otherwise. The job is
+    // only read, never asked, so it may be any thread's.
     static std::vector<ArcFitterSegment> fitArcsUntil(ListView<glm::vec3> points, double zLimit,
-                                                      const StopPoll &stopped);
+                                                      const JobContext *job);
 
     // Joins consecutive planar arcs of one circle (centres and radii within 1 % of the first
     // arc's radius, same direction) into one arc through the run's start, the last arc's start
@@ -60,14 +61,14 @@ public:
     // machine offers, 1: none), a few thousand points at a time; the groups and their segments
     // are the same for any number of threads. ahead runs on the helper of each piece as soon as
     // it is fitted and may keep what it makes of it in the piece; it must not touch what other
-    // threads use. The fits look at stopped as fitArcsUntil does, on the helpers too: a yes
-    // comes out of this call as JobCancelled.
+    // threads use. The fits read job as fitArcsUntil does, on the helpers too: a Stop comes
+    // out of this call as JobCancelled.
     using FittedGroupVisitor = std::function<void(ListView<glm::vec3>, ListView<MoveKind>,
                                                   std::vector<ArcFitterSegment> &)>;
     using PieceStep = std::function<void(FittedPiece &)>;
     static void forEachFittedPiece(ListView<glm::vec3> points, ListView<MoveKind> kinds,
                                    double zLimit, unsigned threads, const PieceStep &ahead,
-                                   const PieceStep &take, const StopPoll &stopped = {});
+                                   const PieceStep &take, const JobContext *job = nullptr);
 };
 
 // A piece of a path as forEachFittedPiece hands it out: the groups of the chains (see

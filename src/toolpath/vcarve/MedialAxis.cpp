@@ -128,14 +128,14 @@ public:
         std::vector<MedialPath> result;
         if (segments_.empty())
             return result;
-        stop_.ask();
+        stop_.now();
         std::vector<std::array<std::int32_t, 4>> ends;
         ends.reserve(segments_.size());
         for (const BoundarySegment &s : segments_)
             ends.push_back({static_cast<std::int32_t>(s.p0.x), static_cast<std::int32_t>(s.p0.y),
                             static_cast<std::int32_t>(s.p1.x), static_cast<std::int32_t>(s.p1.y)});
         // The diagram of a large drawing is one call of seconds that cannot look at Stop.
-        const JobContext *aside = stop_.jobFor(ends.size(), kAsideUnits);
+        const JobContext *aside = vcarve::jobFor(stop_, ends.size(), kAsideUnits);
         diagram_ = runStoppable(aside, "medial axis diagram", [ends = std::move(ends)] {
             boost::polygon::voronoi_builder<std::int32_t> builder;
             for (const std::array<std::int32_t, 4> &e : ends)
@@ -144,7 +144,7 @@ public:
             builder.construct(diagram.get());
             return diagram;
         });
-        stop_.ask();
+        stop_.now();
         degrees_.assign(diagram_->num_vertices(), -1);
 
         std::vector<const VoronoiEdge *> kept;
@@ -166,7 +166,7 @@ public:
 
         setSampleBounds();
         refuseOversampling(kept, where);
-        stop_.ask();
+        stop_.now();
         for (std::size_t i = 0; i < kept.size(); ++i) {
             stop_.done();
             if (where[i] == Clip::PointInPolygonResult::IsOutside)
@@ -214,7 +214,7 @@ private:
             }
             rounded.push_back(std::move(path));
         }
-        const JobContext *aside = stop_.jobFor(points, kAsideUnits);
+        const JobContext *aside = vcarve::jobFor(stop_, points, kAsideUnits);
         return runStoppable(aside, "medial axis union", [rounded = std::move(rounded)] {
             return Clip::Union(rounded, Clip::FillRule::EvenOdd);
         });
@@ -232,7 +232,7 @@ private:
     void buildBoundarySegments(const Clip::PathsD &contours)
     {
         const Clip::Paths64 rings = roundedRegion(contours);
-        stop_.ask();
+        stop_.now();
         std::int32_t arcCounter = 0;
         for (std::size_t i = 0; i < rings.size(); ++i) {
             stop_.done(rings[i].size());

@@ -293,7 +293,7 @@ std::optional<std::vector<MedialPath>> computeWithOcct(const Clip::PathsD &conto
                                                        ArcEdges arcEdges, const LocusFrame &frame,
                                                        bool *arcsRebuilt, vcarve::StopReader &stop)
 {
-    stop.ask();
+    stop.now();
     bool arcBuilt = false;
     // The last counter-clockwise contour bounds the face; clockwise and flat ones are holes.
     std::ptrdiff_t outer = -1;
@@ -315,7 +315,7 @@ std::optional<std::vector<MedialPath>> computeWithOcct(const Clip::PathsD &conto
         if (!(Clip::Area(contour) > 0.0))
             face.Add(buildContourWire(contour, options, arcEdges, &arcBuilt, frame));
     }
-    stop.ask();
+    stop.now();
     if (!face.IsDone())
         return std::vector<MedialPath>();
     if (arcsRebuilt)
@@ -328,7 +328,7 @@ std::optional<std::vector<MedialPath>> computeWithOcct(const Clip::PathsD &conto
         points += contour.size();
     std::shared_ptr<ComputedLocus> computed;
     try {
-        const JobContext *aside = stop.jobFor(points, kLocusAsidePoints);
+        const JobContext *aside = vcarve::jobFor(stop, points, kLocusAsidePoints);
         computed = runStoppable(aside, "medial axis locus", [shape = face.Face()] {
             auto c = std::make_shared<ComputedLocus>();
             c->explorer.Perform(shape);
@@ -346,7 +346,7 @@ std::optional<std::vector<MedialPath>> computeWithOcct(const Clip::PathsD &conto
     const BRepMAT2d_BisectingLocus &locus = computed->locus;
     if (!locus.IsDone() || locus.Graph().IsNull())
         throw ToolpathError(kLocusFailed);
-    stop.ask();
+    stop.now();
 
     BoundaryCurves boundary;
     for (Standard_Integer c = 1; c <= explorer.NumberOfContours(); ++c) {

@@ -2,11 +2,14 @@
 #include <toolpath/fitting/ArcGeometry.h>
 #include <toolpath/fitting/SegmentFitter.h>
 
+#include <platform/Job.h>
+
 #include <glm/geometric.hpp>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <iostream>
@@ -578,4 +581,59 @@ TEST(ArcFitter, FittedGroupWalkPassesTheVisitorsExceptionOn)
                       }),
         std::runtime_error);
     EXPECT_EQ(seen, 100);
+}
+
+// Counts the Stop reads the fit's helpers make once take has thrown: each read is a few
+// thousand points fitted to no use.
+class ReadsAfterThrow : public JobContext
+{
+public:
+    bool cancelled() const override { return false; }
+    bool stopRequested() const override
+    {
+        if (thrown)
+            ++reads;
+        return false;
+    }
+    void progress(double, const QString & = QString()) override {}
+
+    std::atomic<bool> thrown{false};
+    mutable std::atomic<int> reads{0};
+};
+
+TEST(ArcFitter, TakeThatThrowsDropsTheLongChainsInFlight)
+{
+    // A short first chain, then a spiral of a million points: the spiral starts in the second
+    // piece, whose helper fits it to its end while the first piece is taken.
+    Points points;
+    ArcFitter::Kinds kinds;
+    glm::vec3 at(0.0f, 0.0f, 0.0f);
+    auto move = [&](glm::vec3 to, toolpath::MoveKind kind) {
+        points.push_back(at);
+        points.push_back(to);
+        kinds.push_back(kind);
+        kinds.push_back(kind);
+        at = to;
+    };
+    for (int k = 0; k < 20000; ++k)
+        move({0.01f * float(k), 0.0f, 0.0f}, toolpath::MoveKind::Cut);
+    move({50.0f, 0.0f, 0.0f}, toolpath::MoveKind::Rapid);
+    constexpr int kSpiral = 1000000;
+    for (int k = 0; k < kSpiral; ++k) {
+        const double a = 0.002 * k, r = 5.0 + 0.00002 * k;
+        move({float(50.0 + r * std::cos(a) - 5.0), float(r * std::sin(a)), 0.0f},
+             toolpath::MoveKind::Cut);
+    }
+    ReadsAfterThrow job;
+    EXPECT_THROW(ArcFitter::forEachFittedPiece(
+                     points, kinds, toolpath::kPlanarZLimit, 4, {},
+                     [&](toolpath::FittedPiece &) {
+                         job.thrown = true;
+                         throw std::runtime_error("take");
+                     },
+                     &job),
+                 std::runtime_error);
+    // Fitted to its end, the spiral reads Stop a few hundred times after the throw; dropped, at
+    // most once or twice per helper before it sees the pieces are dropped.
+    EXPECT_LT(job.reads.load(), 24);
 }

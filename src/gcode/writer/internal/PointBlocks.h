@@ -3,6 +3,7 @@
 #include "../GcodeWriter.h"
 
 #include <platform/Job.h>
+#include <platform/StrideStop.h>
 #include <toolpath/fitting/OrderedWork.h>
 
 #include <algorithm>
@@ -30,14 +31,14 @@ void walkInBlocks(GcodeWriter &w, std::string &out, std::size_t from, std::size_
     // Enough for the position, height and feed to be written again in all but odd walks.
     constexpr std::size_t kLeadPoints = 16;
     const unsigned threads = w.fitThreads == 0 ? toolpath::helperThreads() : w.fitThreads;
-    const auto askStop = [&w] {
-        if (w.job)
-            w.job->throwIfCancelled();
-    };
+    StrideStop<kBlockPoints> stop(w.job);
     if (threads < 2 || n < from + 2 * kBlockPoints) {
+        // Asked before the first point and every block of points after it.
+        if (from < n)
+            stop.now();
         for (std::size_t i = from; i < n; ++i) {
-            if ((i - from) % kBlockPoints == 0)
-                askStop();
+            if (i != from)
+                stop.done();
             step(w, out, i);
         }
         return;
@@ -56,7 +57,7 @@ void walkInBlocks(GcodeWriter &w, std::string &out, std::size_t from, std::size_
     before.job = nullptr;
     std::atomic<bool> abandoned{false};
     auto take = [&](Block &block) {
-        askStop();
+        stop.now();
         if (block.written && block.start.sameAs(w)) {
             out += block.text;
             const JobContext *job = w.job;
