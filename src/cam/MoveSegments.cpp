@@ -151,14 +151,9 @@ std::vector<PathMove> mergeRepeatedTravels(const std::vector<PathMove> &moves, s
         return mergeInPieces(moves, piece);
     std::vector<PathMove> merged;
     merged.reserve(moves.size());
-    for (const PathMove &m : moves) {
-        if (!merged.empty() && merged.back().kind == gcode::kTravelMoveKind &&
-            m.kind == gcode::kTravelMoveKind && merged.back().x == m.x &&
-            merged.back().y == m.y && merged.back().z == m.z)
-            merged.back() = m;
-        else
-            merged.push_back(m);
-    }
+    for (std::size_t i = 0; i < moves.size(); ++i)
+        if (!givesWay(moves, i))
+            merged.push_back(moves[i]);
     return merged;
 }
 
