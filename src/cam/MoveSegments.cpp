@@ -46,8 +46,8 @@ template <typename T> void freshList(std::vector<T> &list, std::size_t size)
 
 // Each piece's count into counts[piece + 1], then the counts summed so that counts[piece] is
 // where the piece's output begins and counts.back() the whole.
-std::vector<std::size_t> pieceStarts(std::size_t count, std::size_t piece,
-                                     const std::function<std::size_t(std::size_t)> &outputOf)
+template <typename OutputOf>
+std::vector<std::size_t> pieceStarts(std::size_t count, std::size_t piece, const OutputOf &outputOf)
 {
     std::vector<std::size_t> counts(geometry::piecesOf(count, piece) + 1, 0);
     geometry::eachPiece(
