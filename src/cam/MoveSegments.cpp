@@ -16,6 +16,9 @@ using toolpath::Toolpath;
 
 namespace {
 
+// Lists of at least twice this many moves are walked in pieces of it on the shared workers.
+constexpr std::size_t kMovesPerPiece = std::size_t(1) << 15;
+
 // The kind a preview draws a move with: cuts apart from every other move.
 MoveKind previewKindOf(const PathMove &move)
 {
@@ -144,6 +147,16 @@ Toolpath segmentsInPieces(const std::vector<PathMove> &merged, std::size_t piece
 }
 
 } // namespace
+
+std::vector<PathMove> mergeRepeatedTravels(const std::vector<PathMove> &moves)
+{
+    return mergeRepeatedTravels(moves, kMovesPerPiece);
+}
+
+Toolpath previewSegments(const std::vector<PathMove> &merged)
+{
+    return previewSegments(merged, kMovesPerPiece);
+}
 
 std::vector<PathMove> mergeRepeatedTravels(const std::vector<PathMove> &moves, std::size_t piece)
 {
