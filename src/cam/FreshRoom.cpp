@@ -2,9 +2,6 @@
 
 #include <geometry/mesh/SharedEach.h>
 #include <geometry/mesh/ThreadPool.h>
-#include <platform/LargePages.h>
-
-#include <cstring>
 
 namespace cam {
 
@@ -14,12 +11,11 @@ void touchFreshRoom(void *room, std::size_t bytes)
     constexpr std::size_t kTouchBytes = std::size_t(2) << 20;
     if (bytes < 4 * kTouchBytes)
         return;
-    LargePages::advise(room, bytes);
     auto *const at = static_cast<unsigned char *>(room);
     geometry::eachPiece(
         geometry::ThreadPool::lasting(), bytes, kTouchBytes,
         [at](std::size_t, std::size_t first, std::size_t last) {
-            std::memset(at + first, 0, last - first);
+            LargePages::touchPages(at + first, last - first);
         },
         [](double) {}, 0.0, 1.0);
 }

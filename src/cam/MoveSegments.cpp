@@ -16,6 +16,9 @@ using toolpath::Toolpath;
 
 namespace {
 
+// Lists of at least twice this many moves are walked in pieces of it on the shared workers.
+constexpr std::size_t kMovesPerPiece = std::size_t(1) << 15;
+
 // The kind a preview draws a move with: cuts apart from every other move.
 MoveKind previewKindOf(const PathMove &move)
 {
@@ -46,8 +49,8 @@ template <typename T> void freshList(std::vector<T> &list, std::size_t size)
 
 // Each piece's count into counts[piece + 1], then the counts summed so that counts[piece] is
 // where the piece's output begins and counts.back() the whole.
-std::vector<std::size_t> pieceStarts(std::size_t count, std::size_t piece,
-                                     const std::function<std::size_t(std::size_t)> &outputOf)
+template <typename OutputOf>
+std::vector<std::size_t> pieceStarts(std::size_t count, std::size_t piece, const OutputOf &outputOf)
 {
     std::vector<std::size_t> counts(geometry::piecesOf(count, piece) + 1, 0);
     geometry::eachPiece(
@@ -145,20 +148,25 @@ Toolpath segmentsInPieces(const std::vector<PathMove> &merged, std::size_t piece
 
 } // namespace
 
+std::vector<PathMove> mergeRepeatedTravels(const std::vector<PathMove> &moves)
+{
+    return mergeRepeatedTravels(moves, kMovesPerPiece);
+}
+
+Toolpath previewSegments(const std::vector<PathMove> &merged)
+{
+    return previewSegments(merged, kMovesPerPiece);
+}
+
 std::vector<PathMove> mergeRepeatedTravels(const std::vector<PathMove> &moves, std::size_t piece)
 {
     if (piece > 0 && moves.size() >= 2 * piece)
         return mergeInPieces(moves, piece);
     std::vector<PathMove> merged;
     merged.reserve(moves.size());
-    for (const PathMove &m : moves) {
-        if (!merged.empty() && merged.back().kind == gcode::kTravelMoveKind &&
-            m.kind == gcode::kTravelMoveKind && merged.back().x == m.x &&
-            merged.back().y == m.y && merged.back().z == m.z)
-            merged.back() = m;
-        else
-            merged.push_back(m);
-    }
+    for (std::size_t i = 0; i < moves.size(); ++i)
+        if (!givesWay(moves, i))
+            merged.push_back(moves[i]);
     return merged;
 }
 

@@ -10,13 +10,12 @@
 
 namespace cam {
 
-// Lists of at least twice this many moves are walked in pieces of it on the shared workers.
-constexpr std::size_t kMovesPerPiece = std::size_t(1) << 15;
-
 // The moves as a preview draws them: a travel that repeats the travel before it exactly
-// replaces it. Long lists are walked in pieces of `piece` moves side by side (0: one piece).
+// replaces it. Long lists are walked in pieces side by side on the shared workers.
+std::vector<toolpath::PathMove> mergeRepeatedTravels(const std::vector<toolpath::PathMove> &moves);
+// The same, a list of at least twice `piece` moves walked in pieces of it (0: one piece).
 std::vector<toolpath::PathMove> mergeRepeatedTravels(const std::vector<toolpath::PathMove> &moves,
-                                                     std::size_t piece = kMovesPerPiece);
+                                                     std::size_t piece);
 // The merged moves as segment pairs (vertex 2k with vertex 2k + 1), each segment of the kind of
 // the move that reaches its end; where a cut leaves the material (the next move a travel or a
 // ramp's start) the segment is drawn once more between two zero-length ones. retractBefore
@@ -24,7 +23,9 @@ std::vector<toolpath::PathMove> mergeRepeatedTravels(const std::vector<toolpath:
 // added ones. A lone move gives one segment of no length (a drill of one level is still
 // drilled); no moves give an empty path. Long lists are made in pieces as mergeRepeatedTravels
 // walks them.
+toolpath::Toolpath previewSegments(const std::vector<toolpath::PathMove> &merged);
+// The same, made in pieces of `piece` moves as mergeRepeatedTravels walks them.
 toolpath::Toolpath previewSegments(const std::vector<toolpath::PathMove> &merged,
-                                   std::size_t piece = kMovesPerPiece);
+                                   std::size_t piece);
 
 } // namespace cam

@@ -437,12 +437,7 @@ void ShapeRun::storePasses(const PathGenParams &params, const PathHelper *helper
     auto merged = std::make_shared<const std::vector<PathMove>>(mergeRepeatedTravels(helper->moves));
     if (merged->empty())
         return;
-    if (merged->size() < 2 * kMovesPerPiece) {
-        cut.passes = std::make_shared<const Toolpath>(previewSegments(*merged));
-        cut.time = estimateMachiningTime(*merged, params);
-        return;
-    }
-    // A board's millions of moves: the time is summed beside the preview's pieces.
+    // The time is summed beside the preview's pieces; on a short list whoever asks first runs it.
     geometry::SideTask<double> time(std::function<double()>(
         [merged, params] { return estimateMachiningTime(*merged, params); }));
     cut.passes = std::make_shared<const Toolpath>(previewSegments(*merged));

@@ -6,6 +6,7 @@
 #include <toolpath/fitting/PathGenParams.h>
 #include <toolpath/path/OffsetRingWorkers.h>
 #include <toolpath/path/PassRequest.h>
+#include <toolpath/path/PointClosures.h>
 
 #include <geometry/RingLevelStop.h>
 #include <geometry/mesh/SharedEach.h>
@@ -144,6 +145,22 @@ void clearRingsSideBySide(PathHelper &helper, const std::vector<polygon> &rings,
     const std::size_t perRing = requests.size();
     const double retractZ = params.startZ;
     std::vector<std::vector<ToolpathPoint>> made(rings.size() * perRing);
+    // Checked and collected once; each pass still fails as it alone would have.
+    std::vector<std::exception_ptr> refused(perRing);
+    for (std::size_t r = 0; r < perRing; ++r) {
+        try {
+            PathHelper::checkClearingRequest(requests[r]);
+        } catch (...) {
+            refused[r] = std::current_exception();
+        }
+    }
+    std::vector<ObjectSupportFootprint> objects;
+    std::exception_ptr unreadSupports;
+    try {
+        objects = helper.collectObjectSupports();
+    } catch (...) {
+        unreadSupports = std::current_exception();
+    }
     std::vector<std::exception_ptr> failed;
     for (std::size_t first = 0; first < rings.size(); first += kRingsAtOnce) {
         const std::size_t count = std::min(kRingsAtOnce, rings.size() - first);
@@ -158,8 +175,13 @@ void clearRingsSideBySide(PathHelper &helper, const std::vector<polygon> &rings,
                 return;
             }
             try {
+                if (refused[t % perRing])
+                    std::rethrow_exception(refused[t % perRing]);
+                if (unreadSupports)
+                    std::rethrow_exception(unreadSupports);
                 const std::vector<polygon> one{rings[first + t / perRing]};
-                made[base + t] = helper.clearingPassMoves(params, one, requests[t % perRing]);
+                made[base + t] =
+                    helper.clearingPassMoves(params, one, requests[t % perRing], objects);
             } catch (...) {
                 failed[t] = std::current_exception();
             }

@@ -75,6 +75,11 @@ void prefault(void *data, std::size_t bytes)
         worker.join();
 }
 
+void touchPages(void *data, std::size_t bytes)
+{
+    touch(static_cast<char *>(data), 0, bytes);
+}
+
 namespace {
 // From here on a block is mapped of its own rather than taken from the allocator.
 constexpr std::size_t kMappedBytes = std::size_t(1) << 20;

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <iterator>
 #include <thread>
+#include <vector>
 
 // Fresh memory for lists of hundreds of megabytes. On some systems the first write to each
 // page (the kernel zeroing it, and on virtual machines the host backing it) costs more than
@@ -21,6 +24,25 @@ void advise(void *data, std::size_t bytes);
 // storage no object lives in yet. Ranges below 64 MB and failures to start a thread touch
 // nothing more than a serial fill would.
 void prefault(void *data, std::size_t bytes);
+
+// Writes once to each page of `bytes` of fresh memory at `data` on the calling thread: a piece
+// of what prefault does, for callers that share the pieces out on workers of their own.
+void touchPages(void *data, std::size_t bytes);
+
+// Gives `list` room for `capacity` elements on large pages, touched in parallel (prefault)
+// unless `touch` is false, its elements moved over; nothing when it has the room already.
+template <typename T> void reserve(std::vector<T> &list, std::size_t capacity, bool touch = true)
+{
+    if (capacity <= list.capacity())
+        return;
+    std::vector<T> grown;
+    grown.reserve(capacity);
+    advise(grown.data(), grown.capacity() * sizeof(T));
+    if (touch)
+        prefault(grown.data(), grown.capacity() * sizeof(T));
+    std::move(list.begin(), list.end(), std::back_inserter(grown));
+    list.swap(grown);
+}
 
 // `bytes` of zeroed memory (never null: throws std::bad_alloc), a large block straight from the
 // system in large pages where it gives them, so that pages nobody writes are never touched and

@@ -442,6 +442,27 @@ TEST(SupportLevels, AFailedRingComesOutWithTheRingsBeforeItJoined)
     }
 }
 
+TEST(SupportLevels, ARefusedLevelComesOutWithThePassesBeforeItJoined)
+{
+    PathGenParams params = levelRequest(Offset);
+    params.toolRadius = 0.5f;
+    const cam::SupportLevelPlan plan = levelPlan(params);
+    std::vector<PassRequest> requests = cam::supportLevelRequests(params, plan);
+    ASSERT_GE(requests.size(), 2u);
+    // The second level's depth is no number: the first ring's first level is all that is made.
+    requests[1].passZ = std::nanf("");
+    const std::vector<polygon> rings = fieldOfRings(40);
+    std::size_t expected = 0;
+    const PathHelper alone = ringAfterRingUntilAFailure(rings, params, requests, {}, expected);
+    ASSERT_EQ(expected, 1u);
+    PathHelper side;
+    std::size_t passes = 0;
+    EXPECT_THROW(cam::clearRingsSideBySide(side, rings, params, requests, [&passes] { ++passes; }),
+                 ToolpathError);
+    EXPECT_EQ(passes, expected);
+    expectSameMoves(side.moves, alone.moves);
+}
+
 // A job whose Stop comes once the passes of the first rings made at once are told done.
 class StopAfterPasses : public JobContext
 {

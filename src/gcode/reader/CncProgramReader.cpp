@@ -232,7 +232,7 @@ void CncReader::read(std::istream &in)
     m_ahead.emplace(m_cnc.moves, counts ? 0 : textBytes, kSmallestRoom);
     if (counts) {
         try {
-            GcodeText::reserveOnLargePages(
+            LargePages::reserve(
                 m_cnc.moves,
                 counts->split ? std::max(counts->moves, counts->lengths.moves) : counts->moves);
             m_cnc.arcs.reserve(counts->arcs);
@@ -597,7 +597,7 @@ void CncReader::finish()
         std::vector<CncMove>().swap(m_cnc.moves);
         m_cnc.angles = CncAngles();
         m_cnc.runs.clear();
-        GcodeText::reserveOnLargePages(m_cnc.moves, lengths.moves);
+        LargePages::reserve(m_cnc.moves, lengths.moves);
         m_moves.moveInto(m_cnc, nullptr);
         splitRotaryInPlace(m_cnc, m_wholeTurnPieces, lengths);
     } else if (m_mode == 1) {

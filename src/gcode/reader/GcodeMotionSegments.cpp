@@ -72,7 +72,7 @@ void GcodeMotionSegments::rotaryForEverySegment()
 {
     const std::size_t count = m_distances.size() - m_rotaryFrom;
     std::vector<float> every;
-    GcodeText::reserveOnLargePages(every, std::max(m_distances.capacity() - m_rotaryFrom, count),
+    LargePages::reserve(every, std::max(m_distances.capacity() - m_rotaryFrom, count),
                                    false);
     every.resize(count, 0.0f);
     for (std::size_t k = 0; k < m_rotaryTurns.size(); ++k)
@@ -95,8 +95,8 @@ float GcodeMotionSegments::rotaryAt(std::size_t index) const
 
 void GcodeMotionSegments::reserve(std::size_t count)
 {
-    GcodeText::reserveOnLargePages(m_distances, count, false);
-    GcodeText::reserveOnLargePages(m_lineSteps, count, false);
+    LargePages::reserve(m_distances, count, false);
+    LargePages::reserve(m_lineSteps, count, false);
     m_blockLines.reserve(count / kBlock + 1);
 }
 

@@ -584,7 +584,7 @@ void GcodeLineGeometry::writeVertices(const Writer &write, std::size_t piece) co
 std::vector<GcodeVertex> GcodeLineGeometry::allVertices() const
 {
     std::vector<GcodeVertex> all;
-    GcodeText::reserveOnLargePages(all, vertexCount());
+    LargePages::reserve(all, vertexCount());
     writeVertices([&all](const GcodeVertex *piece, std::size_t count) {
         all.insert(all.end(), piece, piece + count);
     });

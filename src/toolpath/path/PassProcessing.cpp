@@ -450,10 +450,22 @@ std::vector<ToolpathPoint> PathHelper::clearingPassMoves(const PathGenParams &pa
                                                          const std::vector<polygon> &contours,
                                                          const PassRequest &request) const
 {
+    checkClearingRequest(request);
+    return clearingPassMoves(params, contours, request, collectObjectSupports());
+}
+
+void PathHelper::checkClearingRequest(const PassRequest &request)
+{
     if (request.mode != kOffsetClearingPass)
         throw ToolpathError("clearing pass: the request is not an offset clearing");
     validatePassRequest(request);
-    const ObjectSupports objects = collectObjectSupports();
+}
+
+std::vector<ToolpathPoint>
+PathHelper::clearingPassMoves(const PathGenParams &params, const std::vector<polygon> &contours,
+                              const PassRequest &request,
+                              const std::vector<ObjectSupportFootprint> &objects) const
+{
     return clearingPass(params, contours, request, objects.empty() ? nullptr : &objects);
 }
 

@@ -110,22 +110,6 @@ inline bool isNumberChar(char c)
     return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
 }
 
-// Gives `list` room for `capacity` elements on large pages, touched in parallel unless `touch`
-// is false, its elements moved over; nothing when it has the room already.
-template <typename T>
-void reserveOnLargePages(std::vector<T> &list, std::size_t capacity, bool touch = true)
-{
-    if (capacity <= list.capacity())
-        return;
-    std::vector<T> grown;
-    grown.reserve(capacity);
-    LargePages::advise(grown.data(), grown.capacity() * sizeof(T));
-    if (touch)
-        LargePages::prefault(grown.data(), grown.capacity() * sizeof(T));
-    std::move(list.begin(), list.end(), std::back_inserter(grown));
-    list.swap(grown);
-}
-
 // Grows `list` to twice its capacity on large pages, touched in parallel, when it is full and
 // already large; push as usual afterwards. Smaller lists grow as the vector grows them.
 template <typename T> void growOnLargePages(std::vector<T> &list)
@@ -133,7 +117,7 @@ template <typename T> void growOnLargePages(std::vector<T> &list)
     constexpr std::size_t kLarge = std::size_t(4) << 20;
     if (list.size() < list.capacity() || list.capacity() * sizeof(T) < kLarge)
         return;
-    reserveOnLargePages(list, 2 * list.capacity());
+    LargePages::reserve(list, 2 * list.capacity());
 }
 
 // The value of a G-code letter word: the longest run of digits, "+", "-" and "." right after

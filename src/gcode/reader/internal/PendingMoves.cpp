@@ -77,7 +77,7 @@ void PendingMoves::moveInto(CNC &cnc, const Placement *placement)
             moves[i].position = placement->apply(moves[i].position);
     }
     trimRoom();
-    GcodeText::reserveOnLargePages(moves, moves.size() + m_size - m_made);
+    LargePages::reserve(moves, moves.size() + m_size - m_made);
     for (std::size_t i = 0; i < m_blocks.size(); ++i) {
         make(m_blocks[i], m_blockBases[i], cnc, placement, placement != nullptr);
         std::vector<Record>().swap(m_blocks[i]);
@@ -106,7 +106,7 @@ void PendingMoves::trimRoom()
 
 void PendingMoves::copyInto(CNC &cnc) const
 {
-    GcodeText::reserveOnLargePages(cnc.moves, cnc.moves.size() + m_size);
+    LargePages::reserve(cnc.moves, cnc.moves.size() + m_size);
     for (std::size_t i = 0; i < m_blocks.size(); ++i)
         for (const Record &r : m_blocks[i])
             fill(cnc, r, m_states[m_blockBases[i] + r.state], nullptr);
@@ -198,12 +198,12 @@ void PendingMoves::startBlock()
         m_blocks.push_back(std::move(m_nextBlock));
         m_nextBlock = std::vector<Record>();
     } else {
-        GcodeText::reserveOnLargePages(m_blocks.emplace_back(),
+        LargePages::reserve(m_blocks.emplace_back(),
                                        std::clamp<std::size_t>(m_size, kFirstBlock, kBlock), false);
     }
     if (m_blocks.back().capacity() < kBlock)
         return;
-    GcodeText::reserveOnLargePages(m_nextBlock, kBlock, false);
+    LargePages::reserve(m_nextBlock, kBlock, false);
     m_nextTouch.emplace(m_nextBlock.data(), kBlock * sizeof(Record));
 }
 
