@@ -26,7 +26,6 @@
 namespace {
 
 using benchpaths::kCut;
-using benchpaths::kPi;
 
 struct Input : benchpaths::SegmentToolpath
 {
@@ -82,16 +81,7 @@ const Input &rotarySpiral()
 {
     static const Input input = [] {
         Input in;
-        for (int k = 0; k < 1000000; ++k) {
-            const double angle = 3.6 * k;
-            const double rad = angle * kPi / 180.0;
-            const float r = 20.0f + 2.0f * static_cast<float>(std::sin(rad * 3.0));
-            in.append({0.001f * static_cast<float>(k), r * static_cast<float>(std::cos(rad)),
-                       r * static_cast<float>(std::sin(rad))},
-                      kCut);
-            in.aAngles.push_back(static_cast<std::int32_t>(std::fmod(angle, 360000.0) * 1000.0));
-            ++in.moves;
-        }
+        benchpaths::appendRotaryWinding(in, 1000000, 0.001f);
         return in;
     }();
     return input;

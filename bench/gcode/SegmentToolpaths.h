@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 namespace benchpaths {
 
@@ -54,6 +55,22 @@ inline void appendRingLayers(SegmentToolpath &in, std::size_t moves)
             in.segment(prev, {prev.x, prev.y, 2.0f}, kTravel);
             at = {prev.x, prev.y, 2.0f};
         }
+    }
+}
+
+// `points` points winding along X about the rotary axis, `advance` mm a point, the radius
+// varying with the angle: one long four-axis toolpath.
+inline void appendRotaryWinding(SegmentToolpath &in, int points, float advance)
+{
+    for (int k = 0; k < points; ++k) {
+        const double angle = 3.6 * k;
+        const double rad = angle * kPi / 180.0;
+        const float r = 20.0f + 2.0f * static_cast<float>(std::sin(rad * 3.0));
+        in.append({advance * static_cast<float>(k), r * static_cast<float>(std::cos(rad)),
+                   r * static_cast<float>(std::sin(rad))},
+                  kCut);
+        in.aAngles.push_back(static_cast<std::int32_t>(std::fmod(angle, 360000.0) * 1000.0));
+        ++in.moves;
     }
 }
 

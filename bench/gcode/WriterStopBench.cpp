@@ -22,7 +22,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using benchpaths::kCut;
-using benchpaths::kPi;
 using Input = benchpaths::SegmentToolpath;
 
 // Never stops; notes when it is asked, and when the arc fit looks for a Stop on its helpers.
@@ -112,15 +111,7 @@ const Input &rotary()
 {
     static const Input input = [] {
         Input in;
-        for (int k = 0; k < 4000000; ++k) {
-            const double angle = 3.6 * k;
-            const double rad = angle * kPi / 180.0;
-            const float r = 20.0f + 2.0f * static_cast<float>(std::sin(rad * 3.0));
-            in.append({0.00025f * static_cast<float>(k), r * static_cast<float>(std::cos(rad)),
-                       r * static_cast<float>(std::sin(rad))},
-                      kCut);
-            in.aAngles.push_back(static_cast<std::int32_t>(std::fmod(angle, 360000.0) * 1000.0));
-        }
+        benchpaths::appendRotaryWinding(in, 4000000, 0.00025f);
         return in;
     }();
     return input;
