@@ -181,7 +181,7 @@ void clearRingsSideBySide(PathHelper &helper, const std::vector<polygon> &rings,
                     std::rethrow_exception(unreadSupports);
                 const std::vector<polygon> one{rings[first + t / perRing]};
                 made[base + t] =
-                    helper.clearingPassMoves(params, one, requests[t % perRing], objects);
+                    PathHelper::clearingPassMoves(params, one, requests[t % perRing], objects);
             } catch (...) {
                 failed[t] = std::current_exception();
             }

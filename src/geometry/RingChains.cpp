@@ -989,7 +989,7 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
         ahead = Offset();
         aheadFrom.clear();
         aheadGuesses.clear();
-        lastTaken = taken;
+        lastTaken = std::move(taken);
         attachLevel(state, boundary, boxes, std::move(outers), std::move(holes));
         if (!state.firstLevel)
             ringLeftMiddles(state, boundary, boxes, P, K, D, offset);

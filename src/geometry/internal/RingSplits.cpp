@@ -174,9 +174,9 @@ SplitGrid binVertices(const Segments &segments, const std::vector<char> &flat,
     // The search asked for repeats (the plain one) sorts every cell and numbers its distinct
     // points one after another, in the same pass, for the graph the repair builds after:
     // equal points share a cell and lie side by side in it.
-    bool twice = false;
-    std::vector<std::uint32_t> &ids = buffers.ids;
     if (repeated) {
+        bool twice = false;
+        std::vector<std::uint32_t> &ids = buffers.ids;
         ids.resize(segments.size());
         std::uint32_t id = 0;
         for (std::size_t bin = 0; bin + 1 < first.size(); ++bin) {
@@ -195,8 +195,6 @@ SplitGrid binVertices(const Segments &segments, const std::vector<char> &flat,
             }
             ++id;
         }
-    }
-    if (repeated) {
         *repeated = twice;
     } else {
         for (std::size_t bin = 0; bin + 1 < first.size(); ++bin) {

@@ -464,7 +464,7 @@ void PathHelper::checkClearingRequest(const PassRequest &request)
 std::vector<ToolpathPoint>
 PathHelper::clearingPassMoves(const PathGenParams &params, const std::vector<polygon> &contours,
                               const PassRequest &request,
-                              const std::vector<ObjectSupportFootprint> &objects) const
+                              const std::vector<ObjectSupportFootprint> &objects)
 {
     return clearingPass(params, contours, request, objects.empty() ? nullptr : &objects);
 }

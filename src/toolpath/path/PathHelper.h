@@ -211,11 +211,12 @@ struct PathHelper
     // Throws as clearingPassMoves does for a request it refuses.
     static void checkClearingRequest(const PassRequest &request);
     // clearingPassMoves of a request checkClearingRequest took, with the supports
-    // collectObjectSupports gives: for many passes of the same requests and supports.
-    std::vector<ToolpathPoint>
+    // collectObjectSupports gives: for many passes of the same requests and supports. Reads
+    // no helper state.
+    static std::vector<ToolpathPoint>
     clearingPassMoves(const PathGenParams &params, const std::vector<polygon> &contours,
                       const PassRequest &request,
-                      const std::vector<ObjectSupportFootprint> &objects) const;
+                      const std::vector<ObjectSupportFootprint> &objects);
     // Appends a pass to moves as processPass appends the one it makes: a pass entered by a
     // rapid above where moves ended at depth first goes over the retract plane.
     void appendPass(const PassRequest &request, const std::vector<ToolpathPoint> &pass);
