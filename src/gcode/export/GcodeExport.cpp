@@ -205,18 +205,6 @@ struct BlockText
     std::vector<std::size_t> ends;
 };
 
-// Tells the blocks still written ahead that their text will not be taken.
-class AbandonOnExit
-{
-public:
-    explicit AbandonOnExit(std::atomic<bool> &flag) : m_flag(flag) {}
-    ~AbandonOnExit() { m_flag = true; }
-    AbandonOnExit(const AbandonOnExit &) = delete;
-    AbandonOnExit &operator=(const AbandonOnExit &) = delete;
-
-private:
-    std::atomic<bool> &m_flag;
-};
 
 void writeOperationStart(std::string &out, std::size_t operation)
 {
@@ -458,7 +446,6 @@ ExportResult exportProgram(const ExportProject &project,
     const unsigned threads = blocks.size() < 2 ? 1u
                              : options.threads ? options.threads
                                                : geometry::ThreadPool::sharedWorkers();
-    std::atomic<bool> abandoned{false};
     std::size_t operationsStarted = 0;
     std::size_t meshesDone = 0;
     const auto takeBlock = [&](BlockText &made) {
@@ -503,15 +490,15 @@ ExportResult exportProgram(const ExportProject &project,
         }
     };
     try {
+        // A stop or an error drops the blocks in flight (they read ahead.dropped()).
         toolpath::OrderedWork<BlockText> ahead(threads, std::size_t(threads) * 2, takeBlock);
-        // Before the work's end waits for the blocks in flight: a stop or an error drops them.
-        const AbandonOnExit abandon(abandoned);
         GcodeWriter first = state;
         first.fitThreads = 1;
         first.job = nullptr;
         for (std::size_t b = 0; b < blocks.size(); ++b) {
             ahead.add([&, b, first] {
-                return writeAhead(items, blocks, b, blockPoints, first, threads > 1, abandoned);
+                return writeAhead(items, blocks, b, blockPoints, first, threads > 1,
+                                  ahead.dropped());
             });
         }
         ahead.finish();

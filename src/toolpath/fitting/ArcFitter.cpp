@@ -669,14 +669,17 @@ public:
     bool cancelled() const override { return stopRequested(); }
     bool stopRequested() const override
     {
-        return abandoned.load(std::memory_order_relaxed) || (m_job && m_job->stopRequested());
+        return (m_dropped && m_dropped->load(std::memory_order_relaxed)) ||
+               (m_job && m_job->stopRequested());
     }
     void progress(double, const QString & = QString()) override {}
 
-    std::atomic<bool> abandoned{false};
+    // The pieces' work, whose dropped flag is set before it waits for the pieces in flight.
+    void watch(const std::atomic<bool> &dropped) { m_dropped = &dropped; }
 
 private:
     const JobContext *m_job;
+    const std::atomic<bool> *m_dropped = nullptr;
 };
 
 // Points per piece of a fitted path: enough to outweigh handing the piece to a thread.
@@ -724,17 +727,14 @@ void ArcFitter::forEachFittedPiece(ListView<glm::vec3> points, ListView<MoveKind
         threads = helperThreads();
     if (n < kThreadedPoints)
         threads = 1;
+    // Outlives the work, whose pieces in flight read it until the work's end has waited.
     PieceStop stop(job);
     // A few pieces per thread in flight: enough to keep them busy while take writes.
     OrderedWork<FittedPiece> work(threads, 2 * std::size_t(threads), [&](FittedPiece &piece) {
         take(piece);
     });
-    // Set before the work's end waits for the pieces in flight: an error drops them.
-    struct Abandon
-    {
-        std::atomic<bool> &flag;
-        ~Abandon() { flag = true; }
-    } const abandon{stop.abandoned};
+    // A take that throws drops the pieces in flight.
+    stop.watch(work.dropped());
     for (std::size_t lo = 0; lo < n; lo += kChunkPoints) {
         const std::size_t hi = std::min(n, lo + kChunkPoints);
         work.add([points, kinds, lo, hi, zLimit, threads, &ahead, &stop] {

@@ -2,6 +2,7 @@
 
 #include <geometry/mesh/ThreadPool.h>
 
+#include <atomic>
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -16,7 +17,8 @@ namespace toolpath {
 // run keeps only a few jobs' memory at a time. With one thread each job runs and is consumed
 // as it is added. An exception of a job comes out of the add or finish that consumes it. On
 // destruction the jobs still running are waited for and their results dropped: a job may refer
-// to anything that outlives this object.
+// to anything that outlives this object, and may read dropped() to end early, as it is set
+// before that wait.
 template <typename Result>
 class OrderedWork
 {
@@ -29,6 +31,13 @@ public:
         if (threads > 1)
             m_pool = std::make_unique<geometry::ThreadPool>(threads);
     }
+    ~OrderedWork() { m_dropped.store(true, std::memory_order_relaxed); }
+    OrderedWork(const OrderedWork &) = delete;
+    OrderedWork &operator=(const OrderedWork &) = delete;
+
+    // Set once the work is being destroyed (an error or a Stop left it before finish): the
+    // results of the jobs still running will not be taken.
+    const std::atomic<bool> &dropped() const { return m_dropped; }
 
     void add(std::function<Result()> job)
     {
@@ -59,6 +68,7 @@ private:
 
     Consume m_consume;
     std::size_t m_window;
+    std::atomic<bool> m_dropped{false};
     // Before the futures: destroyed after them, it waits for the jobs still queued or running.
     std::unique_ptr<geometry::ThreadPool> m_pool;
     std::deque<std::future<Result>> m_pending;

@@ -55,7 +55,6 @@ void walkInBlocks(GcodeWriter &w, std::string &out, std::size_t from, std::size_
     // The helpers ask no job.
     GcodeWriter before = w;
     before.job = nullptr;
-    std::atomic<bool> abandoned{false};
     auto take = [&](Block &block) {
         stop.now();
         if (block.written && block.start.sameAs(w)) {
@@ -68,11 +67,15 @@ void walkInBlocks(GcodeWriter &w, std::string &out, std::size_t from, std::size_
         for (std::size_t i = block.begin; i < block.end; ++i)
             step(w, out, i);
     };
+    // The blocks' dropped flag, set once they exist; ahead outlives them, as the blocks in
+    // flight call it until their end has waited.
+    const std::atomic<bool> *dropped = nullptr;
     auto ahead = [&](std::size_t begin, std::size_t end) {
         Block block;
         block.begin = begin;
         block.end = end;
-        if (abandoned)
+        // An error left the blocks: their text will not be taken.
+        if (dropped && dropped->load(std::memory_order_relaxed))
             return block;
         try {
             GcodeWriter state = before;
@@ -90,12 +93,7 @@ void walkInBlocks(GcodeWriter &w, std::string &out, std::size_t from, std::size_
         return block;
     };
     toolpath::OrderedWork<Block> blocks(threads, std::size_t(threads) * 2, take);
-    // Set before the blocks' end waits for those in flight: an error drops them.
-    struct Abandon
-    {
-        std::atomic<bool> &flag;
-        ~Abandon() { flag = true; }
-    } const abandon{abandoned};
+    dropped = &blocks.dropped();
     for (std::size_t begin = from; begin < n; begin += kBlockPoints) {
         const std::size_t end = std::min(n, begin + kBlockPoints);
         blocks.add([&ahead, begin, end] { return ahead(begin, end); });
