@@ -205,7 +205,6 @@ struct BlockText
     std::vector<std::size_t> ends;
 };
 
-
 void writeOperationStart(std::string &out, std::size_t operation)
 {
     out += std::string(GcodeKeys::kToolpathStartLine) +
