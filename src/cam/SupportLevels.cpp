@@ -174,11 +174,12 @@ void clearRingsSideBySide(PathHelper &helper, const std::vector<polygon> &rings,
                 stopped.store(true, std::memory_order_relaxed);
                 return;
             }
+            // A refusal found once before the windows stands for every pass it refuses.
+            if (refused[t % perRing] || unreadSupports) {
+                failed[t] = refused[t % perRing] ? refused[t % perRing] : unreadSupports;
+                return;
+            }
             try {
-                if (refused[t % perRing])
-                    std::rethrow_exception(refused[t % perRing]);
-                if (unreadSupports)
-                    std::rethrow_exception(unreadSupports);
                 const std::vector<polygon> one{rings[first + t / perRing]};
                 made[base + t] =
                     PathHelper::clearingPassMoves(params, one, requests[t % perRing], objects);

@@ -181,7 +181,7 @@ private:
     const glm::vec3 *m_p;
     std::size_t m_points;
     // Runs come in chunks made when first reached: a long group's arcs reach only part of it,
-    // and all its runs at once would take about 11 bytes a point.
+    // and all its runs at once would take about 6 bytes a point.
     static constexpr std::size_t kChunkRuns = 1024;
     std::vector<std::unique_ptr<Run[]>> m_chunks;
 };
