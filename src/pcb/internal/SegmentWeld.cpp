@@ -268,20 +268,12 @@ WeldedSegments weldInOneRun(const std::vector<float> &xyz, const PcbPlacementMat
     FlatTable<CellKey, BlockPoints, CellHash> blocks(vertexCount / 2 + 1, CellHash{});
     std::vector<Met> met;
     std::vector<std::size_t> nextInBlock;
-    graph.nodes.reserve(vertexCount / 2 + 1);
-    graph.edges.reserve(vertexCount / 2);
-    graph.segments.reserve(vertexCount / 2);
-    met.reserve(vertexCount / 2 + 1);
-    nextInBlock.reserve(vertexCount / 2 + 1);
     // Written once through from the start: a fault per large page rather than per small one.
-    const auto advise = [](auto &list) {
-        LargePages::advise(list.data(), list.capacity() * sizeof(list[0]));
-    };
-    advise(graph.nodes);
-    advise(graph.edges);
-    advise(graph.segments);
-    advise(met);
-    advise(nextInBlock);
+    LargePages::reserve(graph.nodes, vertexCount / 2 + 1, false);
+    LargePages::reserve(graph.edges, vertexCount / 2, false);
+    LargePages::reserve(graph.segments, vertexCount / 2, false);
+    LargePages::reserve(met, vertexCount / 2 + 1, false);
+    LargePages::reserve(nextInBlock, vertexCount / 2 + 1, false);
     // A point with no cell of its own (not finite, or too far out to number) in the lowest;
     // both zeros in one.
     const auto cellOf = [&](double v) {
