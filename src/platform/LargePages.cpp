@@ -27,9 +27,15 @@ bool innerPages(void *data, std::size_t bytes, std::uintptr_t pageSize, std::uin
     return end > first;
 }
 
+// Every page [from, to) reaches into, the partial ones at either end included: the range
+// need not start on a page.
 void touch(char *data, std::size_t from, std::size_t to)
 {
-    for (std::size_t at = from; at < to; at += kPage)
+    if (from >= to)
+        return;
+    data[from] = 0;
+    const std::size_t intoPage = reinterpret_cast<std::uintptr_t>(data + from) % kPage;
+    for (std::size_t at = from + (kPage - intoPage); at < to; at += kPage)
         data[at] = 0;
 }
 

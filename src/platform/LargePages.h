@@ -25,8 +25,9 @@ void advise(void *data, std::size_t bytes);
 // nothing more than a serial fill would.
 void prefault(void *data, std::size_t bytes);
 
-// Writes once to each page of `bytes` of fresh memory at `data` on the calling thread: a piece
-// of what prefault does, for callers that share the pieces out on workers of their own.
+// Writes once to each page `bytes` of fresh memory at `data` reach into, the partial first and
+// last ones too, on the calling thread: a piece of what prefault does, for callers that share
+// the pieces out on workers of their own.
 void touchPages(void *data, std::size_t bytes);
 
 // Gives `list` room for `capacity` elements on large pages, touched in parallel (prefault)

@@ -8,7 +8,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
 #include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -61,5 +68,97 @@ TEST(LargePages, TouchingStaysInsideTheRange)
     for (std::size_t i = 13 + bytes; i < 599 * kPage; ++i)
         ASSERT_EQ(region.base[i], kMark) << i;
 }
+
+#if defined(__linux__)
+
+// Fresh pages straight from the system, none of them resident until written; the kernel's own
+// account (mincore) says which ones a touch reached.
+class FreshPages
+{
+public:
+    explicit FreshPages(std::size_t pages) : m_bytes(pages * kPage)
+    {
+        void *held = mmap(nullptr, m_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                          -1, 0);
+        m_base = held == MAP_FAILED ? nullptr : static_cast<unsigned char *>(held);
+        // Small pages only, or one write would make its neighbours resident too.
+        if (m_base)
+            madvise(m_base, m_bytes, MADV_NOHUGEPAGE);
+    }
+    ~FreshPages()
+    {
+        if (m_base)
+            munmap(m_base, m_bytes);
+    }
+    FreshPages(const FreshPages &) = delete;
+    FreshPages &operator=(const FreshPages &) = delete;
+
+    unsigned char *base() const { return m_base; }
+    std::vector<bool> resident() const
+    {
+        std::vector<unsigned char> in(m_bytes / kPage);
+        std::vector<bool> out(in.size(), false);
+        if (mincore(m_base, m_bytes, in.data()) != 0)
+            return out;
+        for (std::size_t i = 0; i < in.size(); ++i)
+            out[i] = (in[i] & 1) != 0;
+        return out;
+    }
+
+private:
+    std::size_t m_bytes;
+    unsigned char *m_base = nullptr;
+};
+
+struct TouchCase
+{
+    const char *name;
+    std::size_t offset; // from the start of page 1
+    std::size_t bytes;
+    std::function<void(void *, std::size_t)> touch;
+};
+
+void touchInBackground(void *data, std::size_t bytes)
+{
+    LargePages::BackgroundTouch touch(data, bytes);
+    while (touch.reached() < bytes)
+        std::this_thread::yield();
+}
+
+// Every page the range reaches into is resident after the touch, the partial first and last
+// ones too, and no page outside it.
+TEST(LargePages, TouchReachesEveryPageOfTheRangeAndNoOther)
+{
+    std::vector<TouchCase> cases{
+        {"one byte past a page", 4000, 97, LargePages::touchPages},
+        {"mid-page to mid-page", 100, 5 * kPage, LargePages::touchPages},
+        {"one page long, mid-page", 2048, kPage, LargePages::touchPages},
+        {"last byte of one page to first of the next", kPage - 1, 2, LargePages::touchPages},
+        {"aligned start, one byte into the last page", 0, 3 * kPage + 1, LargePages::touchPages},
+        {"in the background, mid-page to mid-page", 4000, 40 * kPage + 200, touchInBackground},
+    };
+    // Prefault touches from a few threads, and leaves a range to the fill where it has none.
+    if (std::thread::hardware_concurrency() > 1)
+        cases.push_back({"prefault, mid-page to mid-page", 4000,
+                         (std::size_t(64) << 20) + 3 * kPage + 500, LargePages::prefault});
+    for (const TouchCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t pages = (c.offset + c.bytes + kPage - 1) / kPage + 2;
+        FreshPages fresh(pages);
+        ASSERT_NE(fresh.base(), nullptr);
+        c.touch(fresh.base() + kPage + c.offset, c.bytes);
+        const std::size_t first = 1 + c.offset / kPage;
+        const std::size_t last = 1 + (c.offset + c.bytes - 1) / kPage;
+        const std::vector<bool> resident = fresh.resident();
+        std::string wrong;
+        for (std::size_t page = 0; page < pages; ++page)
+            if (resident[page] != (page >= first && page <= last))
+                wrong += ' ' + std::to_string(page);
+        EXPECT_TRUE(wrong.empty()) << "pages of the range " << first << ".." << last
+                                   << ", wrongly resident or not:" << wrong;
+    }
+}
+
+#endif
 
 } // namespace
