@@ -3,6 +3,7 @@
 #include "ArcGeometry.h"
 #include "OrderedWork.h"
 
+#include <platform/DroppedStop.h>
 #include <platform/Job.h>
 #include <platform/StrideStop.h>
 
@@ -660,28 +661,6 @@ FittedPiece fitPiece(ListView<glm::vec3> points, ListView<MoveKind> kinds, std::
     return piece;
 }
 
-// What the helpers of a fitted path read for a Stop: the job's, or that the pieces are dropped
-// because taking one threw, so that the end does not wait for long chains to fit to no use.
-class PieceStop : public JobContext
-{
-public:
-    explicit PieceStop(const JobContext *job) : m_job(job) {}
-    bool cancelled() const override { return stopRequested(); }
-    bool stopRequested() const override
-    {
-        return (m_dropped && m_dropped->load(std::memory_order_relaxed)) ||
-               (m_job && m_job->stopRequested());
-    }
-    void progress(double, const QString & = QString()) override {}
-
-    // The pieces' work, whose dropped flag is set before it waits for the pieces in flight.
-    void watch(const std::atomic<bool> &dropped) { m_dropped = &dropped; }
-
-private:
-    const JobContext *m_job;
-    const std::atomic<bool> *m_dropped = nullptr;
-};
-
 // Points per piece of a fitted path: enough to outweigh handing the piece to a thread.
 constexpr std::size_t kChunkPoints = std::size_t(1) << 15;
 // Paths of fewer points are fitted on the calling thread.
@@ -727,8 +706,9 @@ void ArcFitter::forEachFittedPiece(ListView<glm::vec3> points, ListView<MoveKind
         threads = helperThreads();
     if (n < kThreadedPoints)
         threads = 1;
-    // Outlives the work, whose pieces in flight read it until the work's end has waited.
-    PieceStop stop(job);
+    // What the helpers read for a Stop, so that the end does not wait for long chains to fit to
+    // no use. Outlives the work, whose pieces in flight read it until the work's end has waited.
+    DroppedStop stop(job);
     // A few pieces per thread in flight: enough to keep them busy while take writes.
     OrderedWork<FittedPiece> work(threads, 2 * std::size_t(threads), [&](FittedPiece &piece) {
         take(piece);
