@@ -4,6 +4,7 @@
 #include "TestToolpaths.h"
 
 #include <gcode/export/GcodeExport.h>
+#include <gcode/writer/GcodeWriter.h>
 #include <platform/Job.h>
 #include <project/PathType.h>
 
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -112,40 +114,98 @@ ExportOperation stopOperation(std::int32_t type, const char *name, const TestPat
     return o;
 }
 
+// How a write asking a job ended, and the program it handed on.
+struct Written
+{
+    gcode::ExportStatus status = gcode::ExportStatus::Done;
+    std::string text;
+};
+using StopWrite = std::function<Written(JobContext &job, unsigned threads)>;
+
+// The export of one operation: its progress report before the toolpath marks where the writer
+// begins.
+std::function<StopWrite()> exporting(bool arcFitting, std::function<ExportOperation()> operation)
+{
+    return [arcFitting, operation] {
+        auto ops = std::make_shared<const std::vector<ExportOperation>>(1, operation());
+        return StopWrite([arcFitting, ops](JobContext &job, unsigned threads) {
+            gcode::ExportOptions options;
+            options.threads = threads;
+            options.job = &job;
+            gcode::ExportResult r = gcode::exportProgram(gcodetest::project(arcFitting), *ops, options);
+            return Written{r.status, std::move(r.text)};
+        });
+    };
+}
+
+// A writer no export reaches, called as the export calls the others: one report, then the
+// toolpath; a Stop leaves the writer's state as it was.
+std::function<StopWrite()> arcPolyline(bool rawPoints, std::function<TestPath()> pairs)
+{
+    return [rawPoints, pairs] {
+        auto path = std::make_shared<const TestPath>(gcodetest::asPolyline(pairs()));
+        return StopWrite([rawPoints, path](JobContext &job, unsigned threads) {
+            toolpath::PathGenParams p = gcodetest::millingParams();
+            p.writeRawPoints = rawPoints;
+            gcode::GcodeWriter w;
+            w.fitThreads = threads;
+            w.job = &job;
+            const gcode::GcodeWriter before = w;
+            job.progress(0.0);
+            try {
+                return Written{gcode::ExportStatus::Done, w.writeArcPath(path->geometry(), p, true)};
+            } catch (const JobCancelled &) {
+                EXPECT_TRUE(w.sameAs(before));
+                return Written{gcode::ExportStatus::Cancelled, {}};
+            }
+        });
+    };
+}
+
+// The zig-zag's cuts all on one level: one run at the feed, gathered without a move written.
+TestPath flatZigzag(int moves)
+{
+    TestPath t = stopZigzag(moves, false);
+    for (std::size_t i = 0; i < t.positions.size(); ++i)
+        if (t.kinds[i] == gcodetest::kCut)
+            t.positions[i].z = -1.0f;
+    return t;
+}
+
 struct StopCase
 {
     const char *writer;
-    bool arcFitting;
-    std::function<ExportOperation()> operation;
+    std::function<StopWrite()> make;
 };
 
 TEST(WriterStop, EveryWriterStopsInsideOneLargeToolpath)
 {
     const std::vector<StopCase> cases{
-        {"arc fitting", true, [] { return stopOperation(PathType::kPocket2D, "Arcs", stopZigzag(150000, false)); }},
-        {"arc fitting, drilling", true, [] { return stopOperation(PathType::kDrill2D, "Drill", stopZigzag(60000, false)); }},
-        {"modal", false, [] { return stopOperation(PathType::kRelief3D, "Relief", stopZigzag(60000, false)); }},
-        {"four-axis", false, [] { return stopOperation(PathType::kRotation4D, "Four axis", stopZigzag(60000, false)); }},
-        {"knife", false, [] { return stopOperation(PathType::kTangentialCut, "Knife", stopZigzag(60000, false)); }},
-        {"rotary", false, [] { return stopOperation(PathType::kRotationRelief, "Rotary", stopWinding(120000)); }},
-        {"laser raster", false, [] { return stopRaster(600, 400); }},
+        {"arc fitting", exporting(true, [] { return stopOperation(PathType::kPocket2D, "Arcs", stopZigzag(150000, false)); })},
+        {"arc fitting, drilling", exporting(true, [] { return stopOperation(PathType::kDrill2D, "Drill", stopZigzag(60000, false)); })},
+        {"modal", exporting(false, [] { return stopOperation(PathType::kRelief3D, "Relief", stopZigzag(60000, false)); })},
+        {"four-axis", exporting(false, [] { return stopOperation(PathType::kRotation4D, "Four axis", stopZigzag(60000, false)); })},
+        {"knife", exporting(false, [] { return stopOperation(PathType::kTangentialCut, "Knife", stopZigzag(60000, false)); })},
+        {"rotary", exporting(false, [] { return stopOperation(PathType::kRotationRelief, "Rotary", stopWinding(120000)); })},
+        {"laser raster", exporting(false, [] { return stopRaster(600, 400); })},
+        {"arc polyline", arcPolyline(false, [] { return stopZigzag(150000, false); })},
+        {"arc polyline, one level", arcPolyline(false, [] { return flatZigzag(150000); })},
+        {"arc polyline, drilling", arcPolyline(true, [] { return stopZigzag(60000, false); })},
     };
     for (const StopCase &c : cases) {
-        const std::vector<ExportOperation> ops{c.operation()};
+        const StopWrite write = c.make();
         for (const unsigned threads : {1u, 4u}) {
             SCOPED_TRACE(std::string(c.writer) + ", threads " + std::to_string(threads));
-            gcode::ExportOptions options;
-            options.threads = threads;
             StopAfterAsks whole(-1);
-            options.job = &whole;
-            const gcode::ExportResult done = gcode::exportProgram(gcodetest::project(c.arcFitting), ops, options);
+            const Written done = write(whole, threads);
             ASSERT_EQ(done.status, gcode::ExportStatus::Done);
             ASSERT_EQ(whole.reports, 1);
+            // Asked inside the toolpath, not only at its start or end.
+            ASSERT_GT(whole.asks - whole.asksBeforeWriting, 2);
             // Half way through the asks the writer makes of its own.
             const long quiet = whole.asksBeforeWriting + (whole.asks - whole.asksBeforeWriting) / 2;
             StopAfterAsks stopped(quiet);
-            options.job = &stopped;
-            const gcode::ExportResult r = gcode::exportProgram(gcodetest::project(c.arcFitting), ops, options);
+            const Written r = write(stopped, threads);
             EXPECT_EQ(r.status, gcode::ExportStatus::Cancelled);
             EXPECT_TRUE(r.text.empty());
             // Heard at the ask that said yes, with nothing asked after it.

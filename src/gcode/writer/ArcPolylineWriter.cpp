@@ -2,10 +2,13 @@
 // straight runs and 2D arcs.
 #include "GcodeWriter.h"
 
+#include "internal/StopAsk.h"
 #include "internal/WriterText.h"
 
 #include <toolpath/fitting/OrderedWork.h>
 #include <toolpath/fitting/SegmentFitter.h>
+
+#include <platform/Job.h>
 
 #include <glm/geometric.hpp>
 
@@ -112,7 +115,12 @@ class ArcPolylineText
 {
 public:
     ArcPolylineText(GcodeWriter &state, std::string &text, const PathGenParams &params)
-        : w(state), out(text), p(params)
+        : ArcPolylineText(state, text, params, StopAsk(state.job))
+    {
+    }
+    ArcPolylineText(GcodeWriter &state, std::string &text, const PathGenParams &params,
+                    StopAsk stop)
+        : w(state), out(text), p(params), ask(stop)
     {
     }
 
@@ -143,6 +151,7 @@ public:
     void pointMode(const ToolpathGeometry &g)
     {
         for (std::size_t i = 0; i < g.positions.size(); ++i) {
+            ask.done();
             const glm::vec3 v = g.positions.at(i);
             const bool travel = isTravel(g.kinds.at(i));
             if (i == 0) {
@@ -183,6 +192,7 @@ public:
         geometry = &g;
         stop = end;
         for (std::size_t i = from; i < end; ++i) {
+            ask.done();
             const glm::vec3 v = g.positions.at(i);
             if (isTravel(g.kinds.at(i)))
                 travelPoint(v, i == 0);
@@ -290,8 +300,16 @@ private:
         const glm::vec3 *points = g.positions.data();
         const toolpath::MoveKind *kinds = g.kinds.data();
         const std::size_t from = i;
-        while (i + 1 < n && !isTravel(kinds[i + 1]) && !differs(points[i + 1].z, z))
-            ++i;
+        // In strides, each counted as done: a level of millions of points hears a Stop.
+        for (;;) {
+            const std::size_t strideEnd = std::min(n - 1, i + StopAsk::kStride);
+            const std::size_t strideFrom = i;
+            while (i < strideEnd && !isTravel(kinds[i + 1]) && !differs(points[i + 1].z, z))
+                ++i;
+            ask.done(i - strideFrom);
+            if (i < strideEnd || strideEnd == n - 1)
+                break;
+        }
         if (i == from)
             return i;
         span.last = i;
@@ -327,6 +345,7 @@ private:
     bool gathering = false;
     RunSpan span;
     Run runPoints;
+    StopAsk ask;
 };
 
 // A piece of a polyline written on a helper: from a travel point that moves away from the
@@ -335,6 +354,7 @@ struct PolylinePiece
 {
     std::size_t first = 0;
     std::size_t end = 0;
+    bool written = false; // false where the helper heard a Stop
     GcodeWriter state;
     std::string text;
 };
@@ -358,12 +378,17 @@ void fittedInPieces(GcodeWriter &w, std::string &out, const ToolpathGeometry &g,
         return k;
     };
     const GcodeWriter before = w;
+    // The helpers read the job's Stop without asking it, which is asked on this thread only.
+    const JobContext *job = w.job;
+    const StopAsk ask(w.job);
     toolpath::OrderedWork<PolylinePiece> work(
         threads, 2 * std::size_t(threads), [&](PolylinePiece &piece) {
+            ask.now();
             if (piece.first >= piece.end)
                 return;
             const glm::vec3 v = g.positions[piece.first];
-            if (piece.first == 0 || differs(v.x, w.lastX) || differs(v.y, w.lastY)) {
+            if (piece.written
+                && (piece.first == 0 || differs(v.x, w.lastX) || differs(v.y, w.lastY))) {
                 out += piece.text;
                 w = piece.state;
                 return;
@@ -379,11 +404,18 @@ void fittedInPieces(GcodeWriter &w, std::string &out, const ToolpathGeometry &g,
             if (piece.first >= hi)
                 return piece;
             piece.end = nextStart(hi, n);
+            if (job && job->stopRequested())
+                return piece;
             piece.state = before;
             if (piece.first > 0)
                 piece.state.lastX = std::numeric_limits<float>::quiet_NaN();
-            ArcPolylineText helper(piece.state, piece.text, p);
-            helper.fittedMode(g, piece.first, piece.end);
+            try {
+                ArcPolylineText helper(piece.state, piece.text, p, StopAsk::reading(job));
+                helper.fittedMode(g, piece.first, piece.end);
+                piece.written = true;
+            } catch (const JobCancelled &) {
+                piece.text.clear();
+            }
             return piece;
         });
     }
