@@ -4,12 +4,16 @@
 #include "TestToolpaths.h"
 
 #include <gcode/writer/GcodeWriter.h>
+#include <platform/Job.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -119,6 +123,62 @@ TEST(ArcWritersOnThreads, ArcPolylineProgramIsTheOneFittedOnTheCallingThread)
     EXPECT_TRUE(alone == machine.writeArcPath(line.geometry(), p, false));
     expectSameState(one, many);
     expectSameState(one, machine);
+}
+
+// Stops at the writer's first ask, that is at its first take of a piece a helper wrote, and
+// counts the Stop reads the helpers make after it: each is a stride of points written to no
+// use. Each such read lingers a moment, so that a loaded machine's slow unwinding on the
+// taking thread cannot pass for helpers that write on.
+class StopAtFirstTake : public JobContext
+{
+public:
+    bool cancelled() const override
+    {
+        thrown = true;
+        return true;
+    }
+    bool stopRequested() const override
+    {
+        if (thrown) {
+            ++reads;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+    void progress(double, const QString & = QString()) override {}
+
+    mutable std::atomic<bool> thrown{false};
+    mutable std::atomic<int> reads{0};
+};
+
+TEST(ArcWritersOnThreads, ArcPolylineTakeThatThrowsDropsTheLongPieceInFlight)
+{
+    // A short first chain, then a descending spiral of a million points: the spiral starts in
+    // the second piece, whose helper writes it to its end while the first piece is taken. Both
+    // slope all along, so that no fit of a long run (which hears no Stop) holds either up.
+    TestPath line;
+    line.append({0.0f, 0.0f, -1.0f}, gcodetest::kTravel);
+    for (int k = 1; k <= 10000; ++k)
+        line.append({0.01f * float(k), 0.0f, -1.0f - 0.0001f * float(k)}, gcodetest::kCut);
+    line.append({50.0f, 0.0f, -1.0f}, gcodetest::kTravel);
+    constexpr int kSpiral = 1000000;
+    for (int k = 0; k < kSpiral; ++k) {
+        const double a = 0.002 * k, r = 5.0 + 0.00002 * k;
+        line.append({float(50.0 + r * std::cos(a) - 5.0), float(r * std::sin(a)),
+                     float(-1.0 - 0.00001 * k)},
+                    gcodetest::kCut);
+    }
+    StopAtFirstTake job;
+    gcode::GcodeWriter w;
+    w.fitThreads = 4;
+    w.job = &job;
+    EXPECT_THROW(w.writeArcPath(line.geometry(), gcodetest::millingParams(), true),
+                 JobCancelled);
+    ASSERT_TRUE(job.thrown.load());
+    // Written to its end, the spiral reads Stop some 60 times after the throw; dropped, about
+    // once per helper before it sees the pieces are dropped. Half the whole leaves the taking
+    // thread some 60 ms to unwind.
+    EXPECT_LT(job.reads.load(), 30);
 }
 
 // Every walk of the milling writer, on pockets whose block starts fall anywhere, some after the

@@ -8,6 +8,7 @@
 #include <toolpath/fitting/OrderedWork.h>
 #include <toolpath/fitting/SegmentFitter.h>
 
+#include <platform/DroppedStop.h>
 #include <platform/Job.h>
 
 #include <glm/geometric.hpp>
@@ -354,7 +355,7 @@ struct PolylinePiece
 {
     std::size_t first = 0;
     std::size_t end = 0;
-    bool written = false; // false where the helper heard a Stop
+    bool written = false; // false where the helper heard a Stop or the pieces were dropped
     GcodeWriter state;
     std::string text;
 };
@@ -378,8 +379,10 @@ void fittedInPieces(GcodeWriter &w, std::string &out, const ToolpathGeometry &g,
         return k;
     };
     const GcodeWriter before = w;
-    // The helpers read the job's Stop without asking it, which is asked on this thread only.
-    const JobContext *job = w.job;
+    // The helpers read the job's Stop without asking it, and that the pieces are dropped (a
+    // Stop or an error left them), so that the end does not wait for long pieces written to no
+    // use. Outlives the work, whose pieces in flight read it until the work's end has waited.
+    DroppedStop helperStop(w.job);
     const StopAsk ask(w.job);
     toolpath::OrderedWork<PolylinePiece> work(
         threads, 2 * std::size_t(threads), [&](PolylinePiece &piece) {
@@ -396,6 +399,7 @@ void fittedInPieces(GcodeWriter &w, std::string &out, const ToolpathGeometry &g,
             ArcPolylineText here(w, out, p);
             here.fittedMode(g, piece.first, piece.end);
         });
+    helperStop.watch(work.dropped());
     for (std::size_t lo = 0; lo < n; lo += kPiecePoints) {
         work.add([&, lo] {
             PolylinePiece piece;
@@ -404,13 +408,13 @@ void fittedInPieces(GcodeWriter &w, std::string &out, const ToolpathGeometry &g,
             if (piece.first >= hi)
                 return piece;
             piece.end = nextStart(hi, n);
-            if (job && job->stopRequested())
+            if (helperStop.stopRequested())
                 return piece;
             piece.state = before;
             if (piece.first > 0)
                 piece.state.lastX = std::numeric_limits<float>::quiet_NaN();
             try {
-                ArcPolylineText helper(piece.state, piece.text, p, StopAsk::reading(job));
+                ArcPolylineText helper(piece.state, piece.text, p, StopAsk::reading(&helperStop));
                 helper.fittedMode(g, piece.first, piece.end);
                 piece.written = true;
             } catch (const JobCancelled &) {
