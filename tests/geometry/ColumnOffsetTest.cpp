@@ -533,6 +533,8 @@ TEST(ColumnOffset, GrowthShortOfALimitIsDecidedAsTheFullSumDecidesIt)
         {"squares apart", apartSquares(), 0.05, true},
         {"one run", {rect(0, 0, 10, 10), circle(5, 5, 1, 64, true), rect(7, 1, 2, 1, true)},
          0.1, true},
+        // A needle out of a side and back: the growth caps its tip with a half disc.
+        {"needle", {{{0, 0}, {10, 0}, {10, 4}, {14, 4}, {10, 4}, {10, 10}, {0, 10}}}, 1.0, true},
         // Turned round: left to the full sum.
         {"board level turned", reversed(levelOf(board, -0.05)), 0.05, false},
     };

@@ -41,6 +41,7 @@ constexpr ColumnShape kOffsetColumns{kColumnMinPoints, 4096, 64, 0.0};
 // small sets are cut too.
 constexpr ColumnShape kAreaColumns{2048, 1024, 256, 8.0};
 constexpr ClipperLib::cInt kOpenEnd = std::numeric_limits<ClipperLib::cInt>::max();
+constexpr long double kPi = 3.141592653589793238462643383279502884L;
 
 // Where the edge a-b crosses the vertical line x. Worked out from the endpoints taken left
 // to right, so the two columns beside a line find the same point on the same edge.
@@ -423,8 +424,12 @@ std::vector<double> keptAreaBounds(const ColumnPlan &plan, double delta)
                     const long double ex = static_cast<long double>(next.X) - bx;
                     const long double ey = static_cast<long double>(next.Y) - by;
                     const long double cross = dx * ey - dy * ex;
+                    const long double dot = dx * ex + dy * ey;
+                    // A needle's tip, or a repeated vertex, takes the widest wedge there is.
                     if (cross > 0)
-                        turn[c] += std::atan2(cross, dx * ex + dy * ey);
+                        turn[c] += std::atan2(cross, dot);
+                    else if (cross == 0 && dot <= 0)
+                        turn[c] += kPi;
                     else if (cross < 0)
                         concave[c] += 1;
                 }
