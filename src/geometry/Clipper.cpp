@@ -345,6 +345,22 @@ double InflatedAreaByColumns(const PathsD &paths, double delta, JoinType joinTyp
            (scale * scale);
 }
 
+std::optional<double> InflatedAreaUnlessShort(const PathsD &paths, double delta, int precision,
+                                              double reference, double shortfall,
+                                              double arcTolerance)
+{
+    const double scale = Bridge::offsetScale(precision, "InflatedAreaUnlessShort");
+    if (delta == 0.0)
+        return Area(paths);
+    const ClipperLib::Paths in = Bridge::toEngine(paths, scale, "InflatedAreaUnlessShort");
+    const std::optional<double> area = Bridge::inflatedAreaUnlessShort(
+        in, delta * scale, arcTolerance * scale, "InflatedAreaUnlessShort",
+        reference * scale * scale, shortfall * scale * scale);
+    if (!area)
+        return std::nullopt;
+    return *area / (scale * scale);
+}
+
 Paths64 InflatePaths(const Paths64 &paths, double delta, JoinType joinType, EndType endType,
                      double miterLimit, double arcTolerance)
 {

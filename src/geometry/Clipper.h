@@ -19,6 +19,7 @@
 #include "ClipTypes.h"
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace Clip {
@@ -146,6 +147,14 @@ PathsD InflatePathsByColumnsAsOneRun(const PathsD &paths, double delta, JoinType
 double InflatedAreaByColumns(const PathsD &paths, double delta, JoinType joinType,
                              EndType endType, double miterLimit = 2.0, int precision = 2,
                              double arcTolerance = 0.0);
+// InflatedAreaByColumns with round joins (miter limit 2) and delta > 0, or nullopt once part
+// of its columns prove the area short of reference by at least shortfall: a check that
+// only asks whether reference - area >= shortfall need not wait for the columns left. The
+// rings must wind nowhere below 0 (a union, simplified). A value returned is
+// InflatedAreaByColumns' own.
+std::optional<double> InflatedAreaUnlessShort(const PathsD &paths, double delta, int precision,
+                                              double reference, double shortfall,
+                                              double arcTolerance = 0.0);
 
 // Removes vertices closer than epsilon to the line through their neighbours, nearest first.
 // Paths of fewer than four points come back unchanged; an open path keeps both end points.

@@ -742,16 +742,19 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
     struct Stage
     {
         Rings rings;
-        double grown = 0.0;
+        // None once the growth is known to fall short by the check's limit.
+        std::optional<double> grown;
         // The growth, asked aside once the rings are made, when a level runs ahead of it.
-        AsideTask<double> grownAside;
+        AsideTask<std::optional<double>> grownAside;
     };
     using Offset = AsideTask<Stage>;
     const int precision = state.precision;
-    // Only the area is asked, so its columns are not joined.
-    const auto grownArea = [precision](const Clip::PathsD &rings, double back) {
-        return Clip::InflatedAreaByColumns(rings, back, Clip::JoinType::Round,
-                                           Clip::EndType::Polygon, 2.0, precision);
+    // Only the area is asked, so its columns are not joined; and only whether it falls
+    // short of the level's own by the limit or not, so it stops once its columns tell.
+    const double growthLimit = F * F * kRingPi * 4;
+    const auto grownArea = [precision, growthLimit](double own, const Clip::PathsD &rings,
+                                                    double back) {
+        return Clip::InflatedAreaUnlessShort(rings, back, precision, own, growthLimit);
     };
     // Dropped unread, its last copy gone (another guess, a retry, Stop), an offset and its
     // growth stop at their next check instead of running on to their end on a worker.
@@ -762,10 +765,12 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
             o.rings =
                 std::make_shared<const Clip::PathsD>(offsetLevelByColumns(from, delta, precision));
             if (grows && aside)
-                o.grownAside = AsideTask<double>(
-                    [grownArea, rings = o.rings, back] { return grownArea(*rings, back); });
+                o.grownAside = AsideTask<std::optional<double>>(
+                    [grownArea, own = Clip::Area(from), rings = o.rings, back] {
+                        return grownArea(own, *rings, back);
+                    });
             else if (grows)
-                o.grown = grownArea(*o.rings, back);
+                o.grown = grownArea(Clip::Area(from), *o.rings, back);
             return o;
         });
     };
@@ -899,7 +904,7 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
             first.rings = std::make_shared<const Clip::PathsD>(offset(P, d));
             if (asksGrowth) {
                 throwIfRingLevelsCancelled();
-                first.grown = grownArea(*first.rings, -D);
+                first.grown = grownArea(Clip::Area(P), *first.rings, -D);
             }
         }
         next = Offset();
@@ -925,8 +930,9 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
             // Only the area of the ring grown back is asked; the smaller step is offset only
             // when it is taken.
             throwIfRingLevelsCancelled();
-            const double grown = first.grownAside.valid() ? first.grownAside.take() : first.grown;
-            lastFailed = std::fabs(grown - Clip::Area(P)) >= F * F * kRingPi * 4;
+            const std::optional<double> grown =
+                first.grownAside.valid() ? first.grownAside.take() : first.grown;
+            lastFailed = !grown || std::fabs(*grown - Clip::Area(P)) >= growthLimit;
             if (*lastFailed) {
                 L = offsetAfterStep(P, F * kFactor04);
                 d = F * kFactor04;

@@ -488,3 +488,81 @@ TEST(ColumnOffset, AsideOffsetDroppedWhileRunningStopsAtItsNextCheck)
         EXPECT_EQ(job.asks, 0);
     }
 }
+
+namespace {
+
+// Squares apart from each other, over the area's column threshold: convex rings, whose
+// growth the bound of a column comes closest to.
+Clip::PathsD apartSquares()
+{
+    Clip::PathsD out;
+    for (int i = 0; i < 30; ++i)
+        for (int j = 0; j < 24; ++j)
+            out.push_back(rect(i * 0.7, j * 0.7, 0.5, 0.5));
+    return out;
+}
+
+// A level's rings: the region offset by delta as the levels offset it.
+Clip::PathsD levelOf(const Clip::PathsD &region, double delta)
+{
+    return Clip::SimplifyPaths(Clip::InflatePathsByColumns(region, delta, Clip::JoinType::Round,
+                                                           Clip::EndType::Polygon, 2.0, 4),
+                               0.001, true);
+}
+
+} // namespace
+
+// Whether the growth falls short of a reference by the limit is decided as the full sum of
+// the columns decides it, on either side of the limit and far from it, and where a value is
+// given it is the full sum's own.
+TEST(ColumnOffset, GrowthShortOfALimitIsDecidedAsTheFullSumDecidesIt)
+{
+    struct Fixture
+    {
+        const char *name;
+        Clip::PathsD rings;
+        double delta;
+        // Whether a far shortfall must be settled before the columns' end.
+        bool settles;
+    };
+    const Clip::PathsD board = boardRegion();
+    const std::vector<Fixture> fixtures{
+        {"board level", levelOf(board, -0.05), 0.05, true},
+        {"board level, far step", levelOf(board, -0.3), 0.3, true},
+        {"touching squares", levelOf(touchingSquares(), -0.05), 0.05, true},
+        {"squares apart", apartSquares(), 0.05, true},
+        {"one run", {rect(0, 0, 10, 10), circle(5, 5, 1, 64, true), rect(7, 1, 2, 1, true)},
+         0.1, true},
+        // A needle out of a side and back: the growth caps its tip with a half disc.
+        {"needle", {{{0, 0}, {10, 0}, {10, 4}, {14, 4}, {10, 4}, {10, 10}, {0, 10}}}, 1.0, true},
+        // Turned round: left to the full sum.
+        {"board level turned", reversed(levelOf(board, -0.05)), 0.05, false},
+    };
+    constexpr double kLimit = 0.05;
+    for (const Fixture &f : fixtures) {
+        const double full = Clip::InflatedAreaByColumns(f.rings, f.delta, Clip::JoinType::Round,
+                                                        Clip::EndType::Polygon, 2.0, 4);
+        // How far the reference lies above the full sum.
+        const struct
+        {
+            const char *name;
+            double shortfall;
+        } cases[]{{"just short", kLimit + 1e-7},
+                  {"just not short", kLimit - 1e-7},
+                  {"far short", kLimit + 0.2 * std::fabs(full)},
+                  {"far not short", 0.0},
+                  {"beyond on the other side", -2 * kLimit}};
+        for (const auto &c : cases) {
+            SCOPED_TRACE(testing::Message() << f.name << ", " << c.name);
+            const double reference = full + c.shortfall;
+            const std::optional<double> early =
+                Clip::InflatedAreaUnlessShort(f.rings, f.delta, 4, reference, kLimit);
+            const bool fails = std::fabs(full - reference) >= kLimit;
+            EXPECT_EQ(!early || std::fabs(*early - reference) >= kLimit, fails);
+            if (early)
+                EXPECT_EQ(*early, full);
+            if (c.shortfall > 1.0 && f.settles)
+                EXPECT_FALSE(early.has_value()) << "the columns left were offset all the same";
+        }
+    }
+}

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -56,6 +57,49 @@ double engineArea(const ClipperLib::Paths &rings)
     for (const ClipperLib::Path &ring : rings)
         sum += ClipperLib::Area(ring);
     return sum;
+}
+
+// A region's columns summed on the workers settle a shortfall as the full sum decides it, from
+// threads asking at once: each column's area is handed over as its worker finishes it.
+TEST(RegionThreads, GrowthShortfallSettlesOnTheWorkersAsTheFullSum)
+{
+    Clip::PathsD region;
+    for (const Clip::Path64 &square : shiftedGrids(60)) {
+        Clip::PathD ring;
+        for (const Clip::Point64 &p : square)
+            ring.push_back({double(p.x) / 1000, double(p.y) / 1000});
+        region.push_back(std::move(ring));
+    }
+    const Clip::PathsD level = Clip::SimplifyPaths(
+        Clip::InflatePathsByColumns(region, -0.05, Clip::JoinType::Round, Clip::EndType::Polygon,
+                                    2.0, 4),
+        0.001, true);
+    std::size_t points = 0;
+    for (const Clip::PathD &ring : level)
+        points += ring.size();
+    ASSERT_GT(points, 4096u) << "the area must be summed over columns";
+    const double full = Clip::InflatedAreaByColumns(level, 0.05, Clip::JoinType::Round,
+                                                    Clip::EndType::Polygon, 2.0, 4);
+    constexpr double kLimit = 0.01;
+    std::vector<std::thread> threads;
+    std::vector<std::optional<double>> answers(6);
+    for (std::size_t k = 0; k < answers.size(); ++k)
+        threads.emplace_back([&, k] {
+            // Far short, and just not short.
+            const double reference = k % 2 == 0 ? full + 0.3 * full : full + kLimit * 0.999;
+            answers[k] = Clip::InflatedAreaUnlessShort(level, 0.05, 4, reference, kLimit);
+        });
+    for (std::thread &t : threads)
+        t.join();
+    for (std::size_t k = 0; k < answers.size(); ++k) {
+        SCOPED_TRACE(k);
+        if (k % 2 == 0) {
+            EXPECT_FALSE(answers[k].has_value());
+        } else {
+            ASSERT_TRUE(answers[k].has_value());
+            EXPECT_EQ(*answers[k], full);
+        }
+    }
 }
 
 TEST(RegionThreads, ParallelUnionIsTheUnionOnOneThread)

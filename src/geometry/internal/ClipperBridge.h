@@ -7,6 +7,7 @@
 
 #include <polyclipping/clipper.hpp>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,14 @@ ClipperLib::Paths inflateByColumns(const ClipperLib::Paths &paths, double delta,
 double inflatedAreaByColumns(const ClipperLib::Paths &paths, double delta, JoinType joinType,
                              EndType endType, double miterLimit, double arcTolerance,
                              const char *operation);
+
+// inflatedAreaByColumns of paths grown by delta with round joins (miter limit 2), or nullopt
+// once the columns summed so far prove it falls short of reference by at least shortfall
+// (scaled units squared): the columns left are not offset. A value returned is
+// inflatedAreaByColumns' own.
+std::optional<double> inflatedAreaUnlessShort(const ClipperLib::Paths &paths, double delta,
+                                              double arcTolerance, const char *operation,
+                                              double reference, double shortfall);
 
 // Index of the path holding the bottom-most vertex (largest y, then smallest x) among paths
 // that can bound a region; -1 when there is none. Its orientation tells outer from hole.

@@ -11,8 +11,11 @@
 #include "mesh/ThreadPool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 namespace Clip::Bridge {
@@ -38,6 +41,7 @@ constexpr ColumnShape kOffsetColumns{kColumnMinPoints, 4096, 64, 0.0};
 // small sets are cut too.
 constexpr ColumnShape kAreaColumns{2048, 1024, 256, 8.0};
 constexpr ClipperLib::cInt kOpenEnd = std::numeric_limits<ClipperLib::cInt>::max();
+constexpr long double kPi = 3.141592653589793238462643383279502884L;
 
 // Where the edge a-b crosses the vertical line x. Worked out from the endpoints taken left
 // to right, so the two columns beside a line find the same point on the same edge.
@@ -196,14 +200,76 @@ bool planColumns(const ClipperLib::Paths &paths, double delta, JoinType joinType
     return !plan.lines.empty();
 }
 
+// The share of the set a column offsets: the rings within its reach, cut at its reach.
+// Returns the index of its lowest ring, -1 when it has none.
+int columnShare(const ColumnPlan &plan, std::size_t c, ClipperLib::Paths &share,
+                ClipperLib::Path &scratch, ClipperLib::Path &part)
+{
+    const ClipperLib::cInt lo = c == 0 ? -kOpenEnd : plan.lines[c - 1];
+    const ClipperLib::cInt hi = c == plan.lines.size() ? kOpenEnd : plan.lines[c];
+    for (std::size_t r = 0; r < plan.rings.size(); ++r)
+        keepBetween(plan.rings[r], plan.spans[r], lo == -kOpenEnd ? lo : lo - plan.margin,
+                    hi == kOpenEnd ? hi : hi + plan.margin, share, scratch, part);
+    return lowestClosedPath(share);
+}
+
+// Lets an area's columns stop once those summed so far settle that the whole falls short
+// of a reference by at least a given amount: each column's kept area has a bound known
+// before it is offset, and the columns not yet summed cannot add more than their bounds.
+struct ColumnSettle
+{
+    explicit ColumnSettle(std::vector<double> bounds, double reference, double shortfall)
+        : bounds(std::move(bounds)), reference(reference), shortfall(shortfall)
+    {
+        for (const double b : this->bounds) {
+            left += b;
+            size += std::fabs(b);
+        }
+        // The bounds alone may settle it, before any column is offset.
+        judge();
+    }
+
+    // Called once for each column offset, with the area it keeps.
+    void add(std::size_t c, double area)
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        summed += area;
+        left -= bounds[c];
+        size += std::fabs(area);
+        judge();
+    }
+
+    void judge()
+    {
+        // The sums here and the caller's, in other orders, round by far less than a billionth
+        // of all the magnitudes summed (the bounds and the areas).
+        const double slack = 1e-9 * (size + std::fabs(summed) + std::fabs(reference) + shortfall);
+        if (reference - (summed + left) >= shortfall + slack)
+            settled.store(true, std::memory_order_relaxed);
+    }
+
+    const std::vector<double> bounds;
+    const double reference;
+    const double shortfall;
+    std::mutex lock;
+    double summed = 0.0;
+    double left = 0.0;
+    double size = 0.0;
+    std::atomic<bool> settled{false};
+};
+
 // Offsets each column's share and hands its kept parts to take, in column order. False when
 // a column's lowest ring is turned against the set's (its winding cannot be told alone). The
 // columns are offset side by side on the shared workers and this thread, so what take is
 // given does not depend on how many threads there are; Stop is asked before each column is
 // taken, as often as when they were offset one after another, a level's offset at most late.
+// With settle, every share is cut (and its turn known) before any is offset, each column's
+// kept area is handed to it, and once it is settled the columns left are neither offset nor
+// taken.
 template <typename Take>
 bool offsetColumns(const ColumnPlan &plan, double delta, JoinType joinType, double miterLimit,
-                   double arcTolerance, const char *operation, Take take)
+                   double arcTolerance, const char *operation, Take take,
+                   ColumnSettle *settle = nullptr)
 {
     const std::size_t count = plan.lines.size() + 1;
     std::vector<ClipperLib::Paths> kept(count);
@@ -222,36 +288,160 @@ bool offsetColumns(const ColumnPlan &plan, double delta, JoinType joinType, doub
                      [&](std::size_t a, std::size_t b) { return width(a) > width(b); });
     // Dropped work skips the columns left; the first take below then throws.
     const Utility::RingLevelDropScope *dropped = Utility::ringLevelDropScope();
-    geometry::SharedEach(geometry::ThreadPool::lasting(), count, [&](std::size_t k) {
-        if (dropped && dropped->dropped())
-            return;
-        const std::size_t c = order[k];
+    const auto offsetShare = [&](std::size_t c, const ClipperLib::Paths &share,
+                                 ClipperLib::Path &scratch, ClipperLib::Path &part) {
         const ClipperLib::cInt lo = c == 0 ? -kOpenEnd : plan.lines[c - 1];
         const ClipperLib::cInt hi = c == plan.lines.size() ? kOpenEnd : plan.lines[c];
-        ClipperLib::Paths share;
-        ClipperLib::Path scratch, part;
-        for (std::size_t r = 0; r < plan.rings.size(); ++r)
-            keepBetween(plan.rings[r], plan.spans[r], lo == -kOpenEnd ? lo : lo - plan.margin,
-                        hi == kOpenEnd ? hi : hi + plan.margin, share, scratch, part);
-        const int lowest = lowestClosedPath(share);
-        if (lowest < 0)
-            return;
-        if ((ClipperLib::Area(share[std::size_t(lowest)]) < 0) != plan.holeLowest) {
-            turned[c] = 1;
-            return;
-        }
         for (const ClipperLib::Path &ring : inflate(share, delta, joinType, EndType::Polygon,
                                                     miterLimit, arcTolerance, operation, false))
             keepBetween(ring, spanOf(ring), lo, hi, kept[c], scratch, part);
-    }).finish([](double) {}, 0.0, 0.0);
+    };
+    const auto turnedAgainst = [&plan](const ClipperLib::Paths &share, int lowest) {
+        return (ClipperLib::Area(share[std::size_t(lowest)]) < 0) != plan.holeLowest;
+    };
+    if (!settle) {
+        geometry::SharedEach(geometry::ThreadPool::lasting(), count, [&](std::size_t k) {
+            if (dropped && dropped->dropped())
+                return;
+            const std::size_t c = order[k];
+            ClipperLib::Paths share;
+            ClipperLib::Path scratch, part;
+            const int lowest = columnShare(plan, c, share, scratch, part);
+            if (lowest < 0)
+                return;
+            if (turnedAgainst(share, lowest)) {
+                turned[c] = 1;
+                return;
+            }
+            offsetShare(c, share, scratch, part);
+        }).finish([](double) {}, 0.0, 0.0);
+    } else if (!settle->settled.load(std::memory_order_relaxed)) {
+        // A turned column sends the whole set to one run, which the columns summed do not
+        // bound (the bounds alone do, as they bound the one run's growth too).
+        std::vector<ClipperLib::Paths> shares(count);
+        geometry::SharedEach(geometry::ThreadPool::lasting(), count, [&](std::size_t c) {
+            if (dropped && dropped->dropped())
+                return;
+            ClipperLib::Path scratch, part;
+            const int lowest = columnShare(plan, c, shares[c], scratch, part);
+            if (lowest < 0)
+                shares[c].clear();
+            else if (turnedAgainst(shares[c], lowest))
+                turned[c] = 1;
+        }).finish([](double) {}, 0.0, 0.0);
+        if (std::find(turned.begin(), turned.end(), 1) == turned.end())
+            geometry::SharedEach(geometry::ThreadPool::lasting(), count, [&](std::size_t k) {
+                if ((dropped && dropped->dropped()) ||
+                    settle->settled.load(std::memory_order_relaxed))
+                    return;
+                const std::size_t c = order[k];
+                ClipperLib::Path scratch, part;
+                if (!shares[c].empty())
+                    offsetShare(c, shares[c], scratch, part);
+                ClipperLib::Paths().swap(shares[c]);
+                double area = 0.0;
+                for (const ClipperLib::Path &ring : kept[c])
+                    area += ClipperLib::Area(ring);
+                settle->add(c, area);
+            }).finish([](double) {}, 0.0, 0.0);
+    }
     for (std::size_t c = 0; c < count; ++c) {
         // A whole board's level is many columns: Stop reaches in between them.
         Utility::throwIfRingLevelsCancelled();
         if (turned[c])
             return false;
+        if (settle && settle->settled.load(std::memory_order_relaxed))
+            continue;
         take(kept[c]);
     }
     return true;
+}
+
+// Bounds on the area each column keeps of the rings grown by delta > 0 with round joins, in
+// column order. Let X be what the rings wind over, their winding nowhere below 0 (a level's
+// rings: a union, simplified), and r = delta and four units. The engine's walk round each ring
+// stays within delta of it and it rounds every vertex it makes by a unit or two, so its
+// growth lies in X and within r of X's boundary. A point p of the column beyond X has a
+// nearest boundary point q within r, q.x within r of the column: q inside an edge puts p in
+// the strip r wide on the edge's outer side, q at a vertex puts it in the wedge between the
+// normals of a convex vertex (where edges cross there is no such normal). So the growth in
+// the column is at most the column's integral of the winding, r times the edges' length in
+// the column widened by r, and r^2 / 2 times the convex turns there. Cutting a grown ring at
+// a line rounds its crossing by half a unit, a triangle of at most a quarter of the cut edge's
+// width, and an edge is cut at most twice: half the length of the growth's boundary in the
+// column, which its edges, arcs and concave spokes bound.
+std::vector<double> keptAreaBounds(const ColumnPlan &plan, double delta)
+{
+    const std::size_t count = plan.lines.size() + 1;
+    const long double r = static_cast<long double>(delta) + 4.0L;
+    std::vector<long double> area(count, 0.0L), length(count, 0.0L), turn(count, 0.0L),
+        concave(count, 0.0L);
+    const auto lowOf = [&plan](std::size_t c) {
+        return c == 0 ? -std::numeric_limits<long double>::infinity()
+                      : static_cast<long double>(plan.lines[c - 1]);
+    };
+    const auto highOf = [&plan](std::size_t c) {
+        return c == plan.lines.size() ? std::numeric_limits<long double>::infinity()
+                                      : static_cast<long double>(plan.lines[c]);
+    };
+    // The column holding x, the lower one on a line.
+    const auto columnOf = [&plan](long double x) {
+        return static_cast<std::size_t>(std::lower_bound(plan.lines.begin(), plan.lines.end(), x,
+                                                         [](ClipperLib::cInt line, long double v) {
+                                                             return static_cast<long double>(line) <
+                                                                    v;
+                                                         }) -
+                                        plan.lines.begin());
+    };
+    for (const ClipperLib::Path &ring : plan.rings) {
+        const std::size_t n = ring.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const ClipperLib::IntPoint &a = ring[i == 0 ? n - 1 : i - 1];
+            const ClipperLib::IntPoint &b = ring[i];
+            const ClipperLib::IntPoint &next = ring[i + 1 == n ? 0 : i + 1];
+            const long double ax = a.X, ay = a.Y, bx = b.X, by = b.Y;
+            const long double dx = bx - ax, dy = by - ay;
+            const long double edge = std::hypot(dx, dy);
+            const long double x0 = std::min(ax, bx), x1 = std::max(ax, bx);
+            const std::size_t first = columnOf(x0 - r), last = columnOf(x1 + r);
+            for (std::size_t c = first; c <= last && c < count; ++c) {
+                const long double lo = lowOf(c), hi = highOf(c);
+                if (dx != 0.0L) {
+                    // The edge's part in the column, its area as the engine's sign takes it.
+                    const long double u0 = std::max(x0, lo), u1 = std::min(x1, hi);
+                    if (u1 > u0) {
+                        const long double y0 = ay + (u0 - ax) / dx * dy;
+                        const long double y1 = ay + (u1 - ax) / dx * dy;
+                        area[c] -= (dx > 0 ? 1 : -1) * (u1 - u0) * (y0 + y1) / 2;
+                    }
+                    const long double w0 = std::max(x0, lo - r), w1 = std::min(x1, hi + r);
+                    if (w1 > w0)
+                        length[c] += (w1 - w0) / std::fabs(dx) * edge;
+                } else if (ax >= lo - r && ax <= hi + r) {
+                    length[c] += edge;
+                }
+                if (bx >= lo - r && bx <= hi + r) {
+                    const long double ex = static_cast<long double>(next.X) - bx;
+                    const long double ey = static_cast<long double>(next.Y) - by;
+                    const long double cross = dx * ey - dy * ex;
+                    const long double dot = dx * ex + dy * ey;
+                    // A needle's tip, or a repeated vertex, takes the widest wedge there is.
+                    if (cross > 0)
+                        turn[c] += std::atan2(cross, dot);
+                    else if (cross == 0 && dot <= 0)
+                        turn[c] += kPi;
+                    else if (cross < 0)
+                        concave[c] += 1;
+                }
+            }
+        }
+    }
+    // Held in doubles, which round by far less than the slack the check allows.
+    std::vector<double> bounds(count);
+    for (std::size_t c = 0; c < count; ++c)
+        bounds[c] = static_cast<double>(area[c] + r * length[c] + r * r / 2 * turn[c] +
+                                        (length[c] + r * turn[c] + 2 * r * concave[c]) / 2);
+    return bounds;
 }
 
 // Whether p is where the edge a-b crosses the column line at p.X, as a column cut it: a
@@ -346,16 +536,22 @@ ClipperLib::Paths inflateByColumns(const ClipperLib::Paths &paths, double delta,
     return solution;
 }
 
+namespace {
+
+double areaOf(const ClipperLib::Paths &rings)
+{
+    double area = 0.0;
+    for (const ClipperLib::Path &ring : rings)
+        area += ClipperLib::Area(ring);
+    return area;
+}
+
+} // namespace
+
 double inflatedAreaByColumns(const ClipperLib::Paths &paths, double delta, JoinType joinType,
                              EndType endType, double miterLimit, double arcTolerance,
                              const char *operation)
 {
-    const auto areaOf = [](const ClipperLib::Paths &rings) {
-        double area = 0.0;
-        for (const ClipperLib::Path &ring : rings)
-            area += ClipperLib::Area(ring);
-        return area;
-    };
     ColumnPlan plan;
     if (planColumns(paths, delta, joinType, endType, miterLimit, kAreaColumns, plan)) {
         double area = 0.0;
@@ -365,6 +561,45 @@ double inflatedAreaByColumns(const ClipperLib::Paths &paths, double delta, JoinT
     }
     return areaOf(
         inflate(paths, delta, joinType, endType, miterLimit, arcTolerance, operation, false));
+}
+
+std::optional<double> inflatedAreaUnlessShort(const ClipperLib::Paths &paths, double delta,
+                                              double arcTolerance, const char *operation,
+                                              double reference, double shortfall)
+{
+    constexpr double kMiter = 2.0;
+    ColumnPlan plan;
+    if (delta > 0.0 && shortfall >= 0.0 && std::isfinite(reference) &&
+        planColumns(paths, delta, JoinType::Round, EndType::Polygon, kMiter, kAreaColumns, plan) &&
+        !plan.holeLowest) {
+        ColumnSettle settle(keptAreaBounds(plan, delta), reference, shortfall);
+        double area = 0.0;
+        if (offsetColumns(
+                plan, delta, JoinType::Round, kMiter, arcTolerance, operation,
+                [&](const ClipperLib::Paths &kept) { area += areaOf(kept); }, &settle)) {
+            if (settle.settled.load(std::memory_order_relaxed))
+                return std::nullopt;
+            return area;
+        }
+        // As inflatedAreaByColumns does when a column is turned.
+        return areaOf(inflate(paths, delta, JoinType::Round, EndType::Polygon, kMiter, arcTolerance,
+                              operation, false));
+    }
+    // A set the columns leave to one run: the bounds of the whole as one column may settle it
+    // before the run.
+    if (delta > 0.0 && shortfall >= 0.0 && std::isfinite(reference) && !paths.empty() &&
+        std::all_of(paths.begin(), paths.end(),
+                    [](const ClipperLib::Path &p) { return p.size() >= 3; })) {
+        ColumnPlan whole;
+        whole.rings = paths;
+        const int lowest = lowestClosedPath(whole.rings);
+        if (lowest >= 0 && ClipperLib::Area(whole.rings[std::size_t(lowest)]) >= 0 &&
+            ColumnSettle(keptAreaBounds(whole, delta), reference, shortfall)
+                .settled.load(std::memory_order_relaxed))
+            return std::nullopt;
+    }
+    return inflatedAreaByColumns(paths, delta, JoinType::Round, EndType::Polygon, kMiter,
+                                 arcTolerance, operation);
 }
 
 } // namespace Clip::Bridge
