@@ -66,6 +66,9 @@ bool helical(const PathGenParams &params, const SupportLevelPlan &plan)
 // before it is heard, and how long each window waits for its slowest pass.
 constexpr std::size_t kRingsAtOnce = 4096;
 
+// How many times a window's passes are told done as they are made, at most.
+constexpr std::size_t kTellsPerWindow = 64;
+
 // Passes copied into their place per task.
 constexpr std::size_t kPassesPerCopy = 64;
 
@@ -186,9 +189,17 @@ void clearRingsSideBySide(PathHelper &helper, const std::vector<polygon> &rings,
         // The window's passes told done so far, and whether passDone threw on the next one.
         std::size_t told = 0;
         bool tellThrew = false;
+        // Passes made in order past those told; they are told some at a time, so that the
+        // tellers of groups cut side by side do not queue on the job's progress for each pass.
+        std::size_t reached = 0;
+        const std::size_t some = std::max<std::size_t>(count * perRing / kTellsPerWindow, 1);
         const std::function<void(double)> tell = [&](double) {
-            while (told < count * perRing && ready[told].load(std::memory_order_acquire) &&
-                   !failed[told]) {
+            while (reached < count * perRing && ready[reached].load(std::memory_order_acquire) &&
+                   !failed[reached])
+                ++reached;
+            if (reached - told < some)
+                return;
+            while (told < reached) {
                 try {
                     passDone();
                 } catch (...) {
