@@ -17,6 +17,7 @@
 #include <atomic>
 #include <exception>
 #include <iterator>
+#include <memory>
 
 namespace cam {
 
@@ -64,6 +65,9 @@ bool helical(const PathGenParams &params, const SupportLevelPlan &plan)
 // Rings made side by side at once: how far the making runs past a failed ring or a Stop
 // before it is heard, and how long each window waits for its slowest pass.
 constexpr std::size_t kRingsAtOnce = 4096;
+
+// How many times a window's passes are told done as they are made, at most.
+constexpr std::size_t kTellsPerWindow = 64;
 
 // Passes copied into their place per task.
 constexpr std::size_t kPassesPerCopy = 64;
@@ -138,12 +142,20 @@ void clearRingsSideBySide(PathHelper &helper, const std::vector<polygon> &rings,
                           const PathGenParams &params, const std::vector<PassRequest> &requests,
                           const std::function<void()> &passDone)
 {
+    clearRingsSideBySide(helper, rings, params, requests, passDone, kRingsAtOnce);
+}
+
+void clearRingsSideBySide(PathHelper &helper, const std::vector<polygon> &rings,
+                          const PathGenParams &params, const std::vector<PassRequest> &requests,
+                          const std::function<void()> &passDone, std::size_t ringsAtOnce)
+{
     // Asked by the workers without an ask: the join's steps ask as the rings one by one did.
     JobContext *const job = Utility::ringLevelJob();
     // A pass is made of one ring at one request: a board's outline ring, far longer than the
     // others, is not one task for all its levels.
     const std::size_t perRing = requests.size();
     const double retractZ = params.startZ;
+    const std::size_t window = std::max<std::size_t>(ringsAtOnce, 1);
     std::vector<std::vector<ToolpathPoint>> made(rings.size() * perRing);
     // Checked and collected once; each pass still fails as it alone would have.
     std::vector<std::exception_ptr> refused(perRing);
@@ -162,31 +174,75 @@ void clearRingsSideBySide(PathHelper &helper, const std::vector<polygon> &rings,
         unreadSupports = std::current_exception();
     }
     std::vector<std::exception_ptr> failed;
-    for (std::size_t first = 0; first < rings.size(); first += kRingsAtOnce) {
-        const std::size_t count = std::min(kRingsAtOnce, rings.size() - first);
+    // A window's passes that are made (or failed), set by whoever made them: the calling thread
+    // tells the passes done in order while the rest of the window is still being made, so a
+    // clearing of fewer rings than a window moves before its end.
+    const std::size_t windowPasses = std::min(window, rings.size()) * perRing;
+    std::unique_ptr<std::atomic<bool>[]> ready(new std::atomic<bool>[windowPasses]);
+    for (std::size_t first = 0; first < rings.size(); first += window) {
+        const std::size_t count = std::min(window, rings.size() - first);
         const std::size_t base = first * perRing;
         failed.assign(count * perRing, nullptr);
+        for (std::size_t t = 0; t < count * perRing; ++t)
+            ready[t].store(false, std::memory_order_relaxed);
         std::atomic<bool> stopped{false};
-        geometry::SharedEach(geometry::ThreadPool::lasting(), count * perRing, [&](std::size_t t) {
-            // Nobody asks inside: how often Stop is asked must not hang on who takes a pass.
-            const Utility::RingLevelJobAside aside;
-            if (stopped.load(std::memory_order_relaxed) || (job && job->stopRequested())) {
-                stopped.store(true, std::memory_order_relaxed);
+        // The window's passes told done so far, and whether passDone threw on the next one.
+        std::size_t told = 0;
+        bool tellThrew = false;
+        // Passes made in order past those told; they are told some at a time, so that the
+        // tellers of groups cut side by side do not queue on the job's progress for each pass.
+        std::size_t reached = 0;
+        const std::size_t some = std::max<std::size_t>(count * perRing / kTellsPerWindow, 1);
+        const std::function<void(double)> tell = [&](double) {
+            while (reached < count * perRing && ready[reached].load(std::memory_order_acquire) &&
+                   !failed[reached])
+                ++reached;
+            if (reached - told < some)
                 return;
+            while (told < reached) {
+                try {
+                    passDone();
+                } catch (...) {
+                    tellThrew = true;
+                    throw;
+                }
+                ++told;
             }
-            // A refusal found once before the windows stands for every pass it refuses.
-            if (refused[t % perRing] || unreadSupports) {
-                failed[t] = refused[t % perRing] ? refused[t % perRing] : unreadSupports;
-                return;
+        };
+        try {
+            geometry::SharedEach(
+                geometry::ThreadPool::lasting(), count * perRing,
+                [&](std::size_t t) {
+                    // Nobody asks here: how often Stop is asked must not hang on who takes it.
+                    const Utility::RingLevelJobAside aside;
+                    if (stopped.load(std::memory_order_relaxed) || (job && job->stopRequested())) {
+                        stopped.store(true, std::memory_order_relaxed);
+                        return;
+                    }
+                    // A refusal found once before the windows stands for every pass it refuses.
+                    if (refused[t % perRing] || unreadSupports) {
+                        failed[t] = refused[t % perRing] ? refused[t % perRing] : unreadSupports;
+                    } else {
+                        try {
+                            const std::vector<polygon> one{rings[first + t / perRing]};
+                            made[base + t] = PathHelper::clearingPassMoves(
+                                params, one, requests[t % perRing], objects);
+                        } catch (...) {
+                            failed[t] = std::current_exception();
+                        }
+                    }
+                    ready[t].store(true, std::memory_order_release);
+                })
+                .finish(tell, 0.0, 1.0);
+        } catch (...) {
+            // The stage is over (its tasks waited for) before this runs.
+            if (tellThrew) {
+                const std::size_t pass = base + told;
+                joinPasses(helper.moves, made, pass + 1, pass / perRing, rings.size(), requests,
+                           retractZ);
             }
-            try {
-                const std::vector<polygon> one{rings[first + t / perRing]};
-                made[base + t] =
-                    PathHelper::clearingPassMoves(params, one, requests[t % perRing], objects);
-            } catch (...) {
-                failed[t] = std::current_exception();
-            }
-        }).finish([](double) {}, 0.0, 1.0);
+            throw;
+        }
         if (stopped.load(std::memory_order_relaxed)) {
             joinPasses(helper.moves, made, base, first, rings.size(), requests, retractZ);
             Utility::throwIfRingLevelStopRequested();
@@ -194,7 +250,7 @@ void clearRingsSideBySide(PathHelper &helper, const std::vector<polygon> &rings,
         }
         // What the rings one by one left when a pass failed or passDone threw: the passes
         // before it and the retracts of the rings done.
-        for (std::size_t t = 0; t < count * perRing; ++t) {
+        for (std::size_t t = told; t < count * perRing; ++t) {
             const std::size_t pass = base + t;
             if (failed[t]) {
                 joinPasses(helper.moves, made, pass, pass / perRing, rings.size(), requests,

@@ -5,6 +5,7 @@
 
 #include <toolpath/path/PathHelper.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -12,7 +13,7 @@
 namespace toolpath {
 struct PassRequest;
 struct PathGenParams;
-}
+} // namespace toolpath
 
 namespace cam {
 
@@ -49,22 +50,26 @@ std::vector<toolpath::PassRequest> supportLevelRequests(const toolpath::PathGenP
 // the end depth when the request asks for it, and one rapid up to the request's retract
 // height). step runs after every pass with the passes done and the passes of the whole call,
 // and may throw to stop the run. Throws ToolpathError as the pass processor does.
-void generateSupportAwareLevels(toolpath::PathHelper &helper,
-                                const std::vector<toolpath::polygon> &contours,
-                                const toolpath::PathGenParams &params,
-                                const SupportLevelPlan &plan,
-                                const std::function<void(std::int32_t done, std::int32_t total)> &step);
+void generateSupportAwareLevels(
+    toolpath::PathHelper &helper, const std::vector<toolpath::polygon> &contours,
+    const toolpath::PathGenParams &params, const SupportLevelPlan &plan,
+    const std::function<void(std::int32_t done, std::int32_t total)> &step);
 
 // Every ring's passes at the offset clearing requests, made on the shared workers and joined
 // in the rings' order into helper.moves, each ring followed by a rapid up to params.startZ:
 // what processPassWithSupports gives ring after ring, request after request.
-// passDone runs for every pass in order once the rings made with it are done, on the calling
-// thread, and may throw to stop: the moves then hold the passes up to that one, as ring after
-// ring. A ring's failure comes out once the rings before it are joined, as ring after ring.
-void clearRingsSideBySide(toolpath::PathHelper &helper,
-                          const std::vector<toolpath::polygon> &rings,
+// passDone runs for every pass in order as the passes are made, on the calling thread, and
+// may throw to stop: the moves then hold the passes up to that one, as ring after ring. A
+// ring's failure comes out once the rings before it are joined, as ring after ring.
+void clearRingsSideBySide(toolpath::PathHelper &helper, const std::vector<toolpath::polygon> &rings,
                           const toolpath::PathGenParams &params,
                           const std::vector<toolpath::PassRequest> &requests,
                           const std::function<void()> &passDone);
+// The same, with `ringsAtOnce` rings made side by side at a time (at least one): how far the
+// making runs past a failed ring or a Stop before it is heard.
+void clearRingsSideBySide(toolpath::PathHelper &helper, const std::vector<toolpath::polygon> &rings,
+                          const toolpath::PathGenParams &params,
+                          const std::vector<toolpath::PassRequest> &requests,
+                          const std::function<void()> &passDone, std::size_t ringsAtOnce);
 
 } // namespace cam

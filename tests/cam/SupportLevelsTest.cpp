@@ -6,6 +6,7 @@
 #include <cam/SupportLevels.h>
 
 #include <geometry/RingLevelStop.h>
+#include <geometry/mesh/ThreadPool.h>
 #include <platform/Job.h>
 #include <toolpath/fitting/PathGenParams.h>
 #include <toolpath/path/OffsetRingWorkers.h>
@@ -17,6 +18,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -496,6 +498,118 @@ TEST(SupportLevels, AStopHeardByTheWorkersKeepsTheWindowsJoinedBeforeIt)
     }
     EXPECT_EQ(job.done.load(), job.stopAt);
     expectSameMoves(side.moves, alone.moves);
+}
+
+// A job that counts the clearing's passes begun (each reads Stop, unasked, as it begins) and
+// says Stop once `stopAt` passes are told done.
+class CountingPassesJob : public JobContext
+{
+public:
+    bool cancelled() const override { return told.load() >= stopAt; }
+    bool stopRequested() const override
+    {
+        begun.fetch_add(1);
+        return told.load() >= stopAt;
+    }
+    void progress(double, const QString &) override {}
+    mutable std::atomic<std::size_t> begun{0};
+    std::atomic<std::size_t> told{0};
+    std::size_t stopAt = std::size_t(-1);
+};
+
+TEST(SupportLevels, ClearingPassesAreToldDoneAsTheyAreMade)
+{
+    PathGenParams params = levelRequest(Offset);
+    params.toolRadius = 0.5f;
+    const cam::SupportLevelPlan plan = levelPlan(params);
+    const std::vector<PassRequest> requests = cam::supportLevelRequests(params, plan);
+    const std::size_t perRing = requests.size();
+    ASSERT_GE(perRing, 2u);
+    constexpr std::size_t kNone = std::size_t(-1);
+    struct ToldCase
+    {
+        const char *name;
+        std::size_t rings;
+        std::size_t ringsAtOnce;
+        std::size_t failing; // the ring that fails
+        std::size_t stopAt;  // the passes told when the job says Stop
+        std::size_t throwAt; // the pass whose passDone throws
+    };
+    const ToldCase cases[] = {
+        {"one window", 5, 8, kNone, kNone, kNone},
+        {"several windows", 7, 3, kNone, kNone, kNone},
+        {"a failed ring in the second window", 7, 3, 4, kNone, kNone},
+        {"a Stop in the second window", 7, 3, kNone, 4 * perRing + 2, kNone},
+        {"passDone throws in the first window", 7, 3, kNone, kNone, perRing + 1},
+    };
+    // Every shared worker held: the calling thread makes the passes one after another, so a
+    // pass told done before the next one is begun is told as it is made.
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    geometry::ThreadPool busy(geometry::ThreadPool::sharedWorkers());
+    for (unsigned k = 0; k < busy.concurrency(); ++k)
+        busy.enqueue([released] { released.wait(); });
+    // Let go before the pool waits for its tasks, however the test ends.
+    struct Release
+    {
+        std::promise<void> &promise;
+        ~Release() { promise.set_value(); }
+    } const letGo{release};
+    for (const ToldCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<polygon> rings = fieldOfRings(c.rings);
+        if (c.failing != kNone)
+            rings[c.failing] = ringWithoutANumber();
+        CountingPassesJob job;
+        job.stopAt = c.stopAt;
+        std::vector<std::size_t> begunWhenTold;
+        PathHelper side;
+        bool failed = false;
+        bool stopped = false;
+        bool thrown = false;
+        {
+            const Utility::RingLevelJobScope scope(job);
+            try {
+                cam::clearRingsSideBySide(
+                    side, rings, params, requests,
+                    [&] {
+                        if (begunWhenTold.size() == c.throwAt)
+                            throw Stopped{};
+                        begunWhenTold.push_back(job.begun.load());
+                        ++job.told;
+                    },
+                    c.ringsAtOnce);
+            } catch (const JobCancelled &) {
+                stopped = true;
+            } catch (const Stopped &) {
+                thrown = true;
+            } catch (const std::exception &) {
+                failed = true;
+            }
+        }
+        EXPECT_EQ(failed, c.failing != kNone);
+        EXPECT_EQ(stopped, c.stopAt != kNone);
+        EXPECT_EQ(thrown, c.throwAt != kNone);
+        std::size_t expected = c.rings * perRing;
+        PathHelper alone;
+        if (c.failing != kNone) {
+            alone = ringAfterRingUntilAFailure(rings, params, requests, {}, expected);
+        } else if (c.stopAt != kNone) {
+            // The windows before the one the Stop was heard in.
+            const std::size_t kept = c.stopAt / perRing / c.ringsAtOnce * c.ringsAtOnce;
+            alone = ringAfterRing(std::vector<polygon>(rings.begin(), rings.begin() + kept), params,
+                                  requests, kNone);
+            expected = c.stopAt;
+        } else {
+            expected = std::min(expected, c.throwAt);
+            alone =
+                ringAfterRing(rings, params, requests, c.throwAt == kNone ? kNone : c.throwAt + 1);
+        }
+        EXPECT_EQ(begunWhenTold.size(), expected);
+        for (std::size_t i = 0; i < begunWhenTold.size(); ++i)
+            EXPECT_EQ(begunWhenTold[i], i + 1) << "pass " << i;
+        expectSameMoves(side.moves, alone.moves);
+    }
 }
 
 // Offset clearing of separate regions: the allowance first, then each part ringed alone, what
