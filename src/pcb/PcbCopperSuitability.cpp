@@ -352,7 +352,9 @@ PcbToolSuitabilityResult suitabilityOf(const PcbCopperRegion &copperRegion,
 // board closes.
 struct SuitabilityQuestion
 {
-    Clip::PathsD copper, outline;
+    // The copper memo's own region when asked of it: the same one is the same copper at once.
+    PcbSharedCopper copper;
+    Clip::PathsD outline;
     int side = 0;
     std::vector<double> widths;
     double coverage = 0.0;
@@ -370,7 +372,8 @@ struct SuitabilityQuestion
         };
         return side == o.side && copperCount == o.copperCount && outlineCount == o.outlineCount &&
                (coverage == o.coverage || (std::isnan(coverage) && std::isnan(o.coverage))) &&
-               sameDoubles(widths, o.widths) && outline == o.outline && copper == o.copper;
+               sameDoubles(widths, o.widths) && outline == o.outline &&
+               (copper == o.copper || copper->rings == o.copper->rings);
     }
 };
 
@@ -405,8 +408,20 @@ PcbToolSuitabilityResult analyzeToolSuitability(const PcbCopperRegion &copper,
                                                 const PcbPercentProgress &progress,
                                                 std::int32_t copperCount, std::int32_t outlineCount)
 {
-    SuitabilityQuestion question{copper.rings,         outline,     side,        widths,
-                                 coverageToolDiameter, copperCount, outlineCount};
+    return analyzeToolSuitability(std::make_shared<const PcbCopperRegion>(copper), outline, side,
+                                  widths, coverageToolDiameter, progress, copperCount,
+                                  outlineCount);
+}
+
+PcbToolSuitabilityResult analyzeToolSuitability(const PcbSharedCopper &copper,
+                                                const Clip::PathsD &outline, int side,
+                                                const std::vector<double> &widths,
+                                                double coverageToolDiameter,
+                                                const PcbPercentProgress &progress,
+                                                std::int32_t copperCount, std::int32_t outlineCount)
+{
+    SuitabilityQuestion question{copper,      outline,     side,        widths, coverageToolDiameter,
+                                 copperCount, outlineCount};
     std::uint64_t since = 0;
     if (std::optional<PcbToolSuitabilityResult> known = answers().find(question, since)) {
         for (int percent : {5, 15, 80, 95})
@@ -414,7 +429,7 @@ PcbToolSuitabilityResult analyzeToolSuitability(const PcbCopperRegion &copper,
         return *std::move(known);
     }
     PcbToolSuitabilityResult result = suitabilityOf(
-        copper, outline, side, widths, coverageToolDiameter, progress, copperCount, outlineCount);
+        *copper, outline, side, widths, coverageToolDiameter, progress, copperCount, outlineCount);
     // Failures carry a message in the language of the moment: they are quick to find again.
     if (result.ok)
         answers().keep(std::move(question), result, since);
@@ -429,6 +444,17 @@ PcbToolSuitabilityResult analyzeToolSuitability(const PcbCopperRegion &copper,
 {
     // Each width offsets the whole side's region for seconds: Stop reaches between the
     // groups of copper those offsets take.
+    const Utility::RingLevelJobScope stop(job);
+    return analyzeToolSuitability(copper, outline, side, widths, coverageToolDiameter,
+                                  pcbJobPercentProgress(job), copperCount, outlineCount);
+}
+
+PcbToolSuitabilityResult analyzeToolSuitability(const PcbSharedCopper &copper,
+                                                const Clip::PathsD &outline, int side,
+                                                const std::vector<double> &widths,
+                                                double coverageToolDiameter, JobContext &job,
+                                                std::int32_t copperCount, std::int32_t outlineCount)
+{
     const Utility::RingLevelJobScope stop(job);
     return analyzeToolSuitability(copper, outline, side, widths, coverageToolDiameter,
                                   pcbJobPercentProgress(job), copperCount, outlineCount);

@@ -81,9 +81,22 @@ analyzeToolSuitability(const PcbCopperRegion &copper, const Clip::PathsD &outlin
                        const PcbPercentProgress &progress = {}, std::int32_t copperCount = 0,
                        std::int32_t outlineCount = 0);
 
+// The same over a shared region, which a remembered answer holds rather than a copy.
+PcbToolSuitabilityResult
+analyzeToolSuitability(const PcbSharedCopper &copper, const Clip::PathsD &outline, int side,
+                       const std::vector<double> &widths, double coverageToolDiameter,
+                       const PcbPercentProgress &progress = {}, std::int32_t copperCount = 0,
+                       std::int32_t outlineCount = 0);
+
 // The same with progress (0.05...0.95 of the whole) and Stop through job: a stop ends the
 // analysis with JobCancelled at its next check, between clipping calls.
 PcbToolSuitabilityResult analyzeToolSuitability(const PcbCopperRegion &copper,
+                                                const Clip::PathsD &outline, int side,
+                                                const std::vector<double> &widths,
+                                                double coverageToolDiameter, JobContext &job,
+                                                std::int32_t copperCount = 0,
+                                                std::int32_t outlineCount = 0);
+PcbToolSuitabilityResult analyzeToolSuitability(const PcbSharedCopper &copper,
                                                 const Clip::PathsD &outline, int side,
                                                 const std::vector<double> &widths,
                                                 double coverageToolDiameter, JobContext &job,
