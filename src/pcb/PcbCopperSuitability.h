@@ -121,6 +121,13 @@ PcbCoverageResult measureCopperCoverage(const Clip::PathsD &copper, const Clip::
 void pcbForgetCopperSuitability();
 // How many answers the analysis remembers.
 std::size_t pcbRememberedCopperSuitability();
+// How many coverage areas it remembers apart from the answers (forgotten with them): a side's
+// coverage is measured once for its tool while the columns it was measured in stay the same,
+// whatever widths are asked beside it.
+std::size_t pcbRememberedCoverageReaches();
+// How many times the suitability measured a coverage's reached area rather than taking it as
+// measured for the same side and tool.
+int pcbCoverageReachesMade();
 
 // A percent progress that reports to job as a fraction and throws JobCancelled once it is
 // cancelled: for the analyses that report in percent.

@@ -167,8 +167,8 @@ TEST_F(PcbCopperAnalysis, ClosingTheProjectLetsTheBoardMemosGo)
     };
     build();
     const PcbToolSuitabilityResult before = analyse();
-    // The side's copper, the edge's loops and the suitability answer.
-    EXPECT_EQ(pcbBoardMemoEntries(), 3u);
+    // The side's copper, the edge's loops, the suitability answer and its coverage's area.
+    EXPECT_EQ(pcbBoardMemoEntries(), 4u);
     EXPECT_EQ(before.selectedIndex, 1);
 
     controller->resetScene();

@@ -317,7 +317,8 @@ void forgetPcbBoardMemos()
 
 std::size_t pcbBoardMemoEntries()
 {
-    return copperMemos().size() + pcbReferenceLoopsKept() + pcbRememberedCopperSuitability();
+    return copperMemos().size() + pcbReferenceLoopsKept() + pcbRememberedCopperSuitability() +
+           pcbRememberedCoverageReaches();
 }
 
 namespace {
