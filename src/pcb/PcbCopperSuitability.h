@@ -81,7 +81,8 @@ analyzeToolSuitability(const PcbCopperRegion &copper, const Clip::PathsD &outlin
                        const PcbPercentProgress &progress = {}, std::int32_t copperCount = 0,
                        std::int32_t outlineCount = 0);
 
-// The same over a shared region, which a remembered answer holds rather than a copy.
+// The same over a shared region (not null), which a remembered answer holds rather than a
+// copy.
 PcbToolSuitabilityResult
 analyzeToolSuitability(const PcbSharedCopper &copper, const Clip::PathsD &outline, int side,
                        const std::vector<double> &widths, double coverageToolDiameter,

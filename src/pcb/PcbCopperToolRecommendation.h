@@ -74,7 +74,8 @@ PcbCopperToolRecommendation recommendCopperTools(const QList<ToolGroup> &library
                                                  JobContext &job);
 
 // The analyses over read contours of one side, as analyzeToolSuitability takes them; they hold
-// the contours (moved in, a large board's are tens of MB). A shared region is held, not copied.
+// the contours (moved in, a large board's are tens of MB). A shared region (not null) is held,
+// not copied.
 PcbCopperAnalyses pcbContourAnalyses(PcbCopperRegion copper, Clip::PathsD outline, int side,
                                      std::int32_t copperCount = 0, std::int32_t outlineCount = 0);
 PcbCopperAnalyses pcbContourAnalyses(PcbSharedCopper copper, Clip::PathsD outline, int side,
