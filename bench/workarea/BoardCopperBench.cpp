@@ -5,7 +5,8 @@
 // and its program written on the export job ("export_s", "export_cpu_s"), beside gerbv drawing
 // the side's copper file to a PNG in the same run ("gerbv_s"). "ratio" is the job and the
 // export over gerbv, "cpu_ratio" their processor time over gerbv's wall time; the label the
-// written program's FNV-1a hash, to hold a faster job to the same program.
+// written program's FNV-1a hash, to hold a faster job to the same program. The copper card's
+// recommendation before the job ("analysis_s", "analysis_cpu_s") reads and analyses the side.
 // Runs offscreen; gerbv's examples (package gerbv) are skipped where absent.
 #include <workarea/DesignAreaController.h>
 #include <workarea/OperationJobs.h>
@@ -148,6 +149,8 @@ struct SideRun
     double stopSeconds = 0.0;
     double jobSeconds = 0.0;
     double jobCpu = 0.0;
+    double analysisSeconds = 0.0;
+    double analysisCpu = 0.0;
     double exportSeconds = 0.0;
     double exportCpu = 0.0;
     std::uint64_t hash = 1469598103934665603ull;
@@ -208,8 +211,13 @@ SideRun runSide(const QStringList &files, int side, const QString &folder, const
         out.error = message.toStdString();
         return out;
     }
+    const double a0 = cpuSeconds();
+    QElapsedTimer analysisClock;
+    analysisClock.start();
     const PcbCopperToolRecommendation chosen =
         recommendCopperToolsForSide(*manager, side, library.officialGroups, true, scene);
+    out.analysisSeconds = double(analysisClock.nsecsElapsed()) * 1e-9;
+    out.analysisCpu = cpuSeconds() - a0;
     if (!chosen.ok || chosen.toolIds.isEmpty()) {
         out.error = "no copper tools: " + chosen.message.toStdString();
         return out;
@@ -380,6 +388,8 @@ void copperGeneration(benchmark::State &state, QStringList names, int side, QStr
     }
     state.counters["job_s"] = last.jobSeconds;
     state.counters["job_cpu_s"] = last.jobCpu;
+    state.counters["analysis_s"] = last.analysisSeconds;
+    state.counters["analysis_cpu_s"] = last.analysisCpu;
     state.counters["export_s"] = last.exportSeconds;
     state.counters["export_cpu_s"] = last.exportCpu;
     state.counters["gerbv_s"] = gerbv;

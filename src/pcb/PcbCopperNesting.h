@@ -27,3 +27,7 @@ struct PcbCopperRegion
     // Of rings exactly: whoever changes the rings resets it.
     PcbCopperNesting nesting;
 };
+
+// One region read by several analyses at once, and kept by the memos that made it: never
+// changed once made, so none of them copies it.
+using PcbSharedCopper = std::shared_ptr<const PcbCopperRegion>;

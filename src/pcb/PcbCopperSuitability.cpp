@@ -150,13 +150,41 @@ bool toolWidthIsolatesCopper(const Clip::PathsD &board, const PathBoundsIndex &c
 
 namespace {
 
-PcbToolSuitabilityResult suitabilityOf(const PcbCopperRegion &copperRegion,
+// The area a coverage tool reaches of a side, by the columns it was measured in: a tool check
+// or another list of widths asks the same side's coverage again, for as long as the widths
+// leave the columns as they were (the widest of them and the tool settle the columns' margin).
+struct ReachQuestion
+{
+    PcbSharedCopper copper;
+    Clip::PathsD outline;
+    double diameter = 0.0;
+    double widest = 0.0;
+
+    bool operator==(const ReachQuestion &o) const
+    {
+        return sameBits(diameter, o.diameter) && sameBits(widest, o.widest) &&
+               outline == o.outline && (copper == o.copper || copper->rings == o.copper->rings);
+    }
+};
+
+using Reaches = SharedRecentResults<ReachQuestion, double, 4>;
+
+Reaches &reaches()
+{
+    static Reaches r;
+    return r;
+}
+
+std::atomic<int> reachesMade{0};
+
+PcbToolSuitabilityResult suitabilityOf(const PcbSharedCopper &sharedCopper,
                                        const Clip::PathsD &outline, int side,
                                        const std::vector<double> &widths,
                                        double coverageToolDiameter,
                                        const PcbPercentProgress &progress, std::int32_t copperCount,
                                        std::int32_t outlineCount)
 {
+    const PcbCopperRegion &copperRegion = *sharedCopper;
     const Clip::PathsD &copper = copperRegion.rings;
     PcbToolSuitabilityResult result;
     reportPercent(progress, 5);
@@ -206,6 +234,13 @@ PcbToolSuitabilityResult suitabilityOf(const PcbCopperRegion &copperRegion,
     if (measureCoverage)
         widest = std::max(widest, coverageToolDiameter / 2.0);
     const PcbIsolationColumns columns(board, copperIndex, copperPolygons, region, polygons, widest);
+    std::optional<ReachQuestion> reach;
+    std::uint64_t reachSince = 0;
+    std::optional<double> reachKnown;
+    if (measureCoverage) {
+        reach = ReachQuestion{sharedCopper, outline, coverageToolDiameter, widest};
+        reachKnown = reaches().find(*reach, reachSince);
+    }
     // The widths and the coverage side by side, each on a worker or this thread: a width
     // mostly fails in its first column, so asked one after another the widths wait for each
     // other's first column. The answer is the widest that isolates; a width is not begun once
@@ -294,7 +329,12 @@ PcbToolSuitabilityResult suitabilityOf(const PcbCopperRegion &copperRegion,
         const Utility::RingLevelJobScope stop(relay);
         stopAllOnThrow([&] {
             if (t < first) {
-                reachable = columns.reachableArea(coverageToolDiameter);
+                if (reachKnown) {
+                    reachable = *reachKnown;
+                } else {
+                    reachable = columns.reachableArea(coverageToolDiameter);
+                    ++reachesMade;
+                }
                 ++done;
             } else if (sideBySide) {
                 askWidth(t - first);
@@ -325,6 +365,8 @@ PcbToolSuitabilityResult suitabilityOf(const PcbCopperRegion &copperRegion,
         throw;
     }
     reportDone(n + first);
+    if (reach && !reachKnown)
+        reaches().keep(*std::move(reach), reachable, reachSince);
     for (std::size_t j = 0; j < n; ++j)
         if (isolating[j]) {
             result.selectedIndex = static_cast<std::int32_t>(order[j]);
@@ -352,7 +394,9 @@ PcbToolSuitabilityResult suitabilityOf(const PcbCopperRegion &copperRegion,
 // board closes.
 struct SuitabilityQuestion
 {
-    Clip::PathsD copper, outline;
+    // The copper memo's own region when asked of it: the same one is the same copper at once.
+    PcbSharedCopper copper;
+    Clip::PathsD outline;
     int side = 0;
     std::vector<double> widths;
     double coverage = 0.0;
@@ -370,7 +414,8 @@ struct SuitabilityQuestion
         };
         return side == o.side && copperCount == o.copperCount && outlineCount == o.outlineCount &&
                (coverage == o.coverage || (std::isnan(coverage) && std::isnan(o.coverage))) &&
-               sameDoubles(widths, o.widths) && outline == o.outline && copper == o.copper;
+               sameDoubles(widths, o.widths) && outline == o.outline &&
+               (copper == o.copper || copper->rings == o.copper->rings);
     }
 };
 
@@ -391,11 +436,22 @@ Answers &answers()
 void pcbForgetCopperSuitability()
 {
     answers().forget();
+    reaches().forget();
 }
 
 std::size_t pcbRememberedCopperSuitability()
 {
     return answers().size();
+}
+
+std::size_t pcbRememberedCoverageReaches()
+{
+    return reaches().size();
+}
+
+int pcbCoverageReachesMade()
+{
+    return reachesMade.load();
 }
 
 PcbToolSuitabilityResult analyzeToolSuitability(const PcbCopperRegion &copper,
@@ -405,8 +461,20 @@ PcbToolSuitabilityResult analyzeToolSuitability(const PcbCopperRegion &copper,
                                                 const PcbPercentProgress &progress,
                                                 std::int32_t copperCount, std::int32_t outlineCount)
 {
-    SuitabilityQuestion question{copper.rings,         outline,     side,        widths,
-                                 coverageToolDiameter, copperCount, outlineCount};
+    return analyzeToolSuitability(std::make_shared<const PcbCopperRegion>(copper), outline, side,
+                                  widths, coverageToolDiameter, progress, copperCount,
+                                  outlineCount);
+}
+
+PcbToolSuitabilityResult analyzeToolSuitability(const PcbSharedCopper &copper,
+                                                const Clip::PathsD &outline, int side,
+                                                const std::vector<double> &widths,
+                                                double coverageToolDiameter,
+                                                const PcbPercentProgress &progress,
+                                                std::int32_t copperCount, std::int32_t outlineCount)
+{
+    SuitabilityQuestion question{copper,      outline,     side,        widths, coverageToolDiameter,
+                                 copperCount, outlineCount};
     std::uint64_t since = 0;
     if (std::optional<PcbToolSuitabilityResult> known = answers().find(question, since)) {
         for (int percent : {5, 15, 80, 95})
@@ -429,6 +497,17 @@ PcbToolSuitabilityResult analyzeToolSuitability(const PcbCopperRegion &copper,
 {
     // Each width offsets the whole side's region for seconds: Stop reaches between the
     // groups of copper those offsets take.
+    const Utility::RingLevelJobScope stop(job);
+    return analyzeToolSuitability(copper, outline, side, widths, coverageToolDiameter,
+                                  pcbJobPercentProgress(job), copperCount, outlineCount);
+}
+
+PcbToolSuitabilityResult analyzeToolSuitability(const PcbSharedCopper &copper,
+                                                const Clip::PathsD &outline, int side,
+                                                const std::vector<double> &widths,
+                                                double coverageToolDiameter, JobContext &job,
+                                                std::int32_t copperCount, std::int32_t outlineCount)
+{
     const Utility::RingLevelJobScope stop(job);
     return analyzeToolSuitability(copper, outline, side, widths, coverageToolDiameter,
                                   pcbJobPercentProgress(job), copperCount, outlineCount);

@@ -81,9 +81,23 @@ analyzeToolSuitability(const PcbCopperRegion &copper, const Clip::PathsD &outlin
                        const PcbPercentProgress &progress = {}, std::int32_t copperCount = 0,
                        std::int32_t outlineCount = 0);
 
+// The same over a shared region (not null), which a remembered answer holds rather than a
+// copy.
+PcbToolSuitabilityResult
+analyzeToolSuitability(const PcbSharedCopper &copper, const Clip::PathsD &outline, int side,
+                       const std::vector<double> &widths, double coverageToolDiameter,
+                       const PcbPercentProgress &progress = {}, std::int32_t copperCount = 0,
+                       std::int32_t outlineCount = 0);
+
 // The same with progress (0.05...0.95 of the whole) and Stop through job: a stop ends the
 // analysis with JobCancelled at its next check, between clipping calls.
 PcbToolSuitabilityResult analyzeToolSuitability(const PcbCopperRegion &copper,
+                                                const Clip::PathsD &outline, int side,
+                                                const std::vector<double> &widths,
+                                                double coverageToolDiameter, JobContext &job,
+                                                std::int32_t copperCount = 0,
+                                                std::int32_t outlineCount = 0);
+PcbToolSuitabilityResult analyzeToolSuitability(const PcbSharedCopper &copper,
                                                 const Clip::PathsD &outline, int side,
                                                 const std::vector<double> &widths,
                                                 double coverageToolDiameter, JobContext &job,
@@ -108,6 +122,13 @@ PcbCoverageResult measureCopperCoverage(const Clip::PathsD &copper, const Clip::
 void pcbForgetCopperSuitability();
 // How many answers the analysis remembers.
 std::size_t pcbRememberedCopperSuitability();
+// How many coverage areas it remembers apart from the answers (forgotten with them): a side's
+// coverage is measured once for its tool while the columns it was measured in stay the same,
+// whatever widths are asked beside it.
+std::size_t pcbRememberedCoverageReaches();
+// How many times the suitability measured a coverage's reached area rather than taking it as
+// measured for the same side and tool.
+int pcbCoverageReachesMade();
 
 // A percent progress that reports to job as a fraction and throws JobCancelled once it is
 // cancelled: for the analyses that report in percent.

@@ -202,13 +202,25 @@ namespace {
 // is tens of MB.
 struct SideContours
 {
-    PcbCopperRegion copper;
+    PcbSharedCopper copper;
     Clip::PathsD outline;
 };
+
+PcbSharedCopper shared(PcbCopperRegion copper)
+{
+    return std::make_shared<const PcbCopperRegion>(std::move(copper));
+}
 
 } // namespace
 
 PcbCopperAnalyses pcbContourAnalyses(PcbCopperRegion copper, Clip::PathsD outline, int side,
+                                     std::int32_t copperCount, std::int32_t outlineCount)
+{
+    return pcbContourAnalyses(shared(std::move(copper)), std::move(outline), side, copperCount,
+                              outlineCount);
+}
+
+PcbCopperAnalyses pcbContourAnalyses(PcbSharedCopper copper, Clip::PathsD outline, int side,
                                      std::int32_t copperCount, std::int32_t outlineCount)
 {
     const auto read =
@@ -221,13 +233,13 @@ PcbCopperAnalyses pcbContourAnalyses(PcbCopperRegion copper, Clip::PathsD outlin
     };
     analyses.clearance = [=](double maximum, double trigger) {
         PcbClearanceResult r =
-            measureCopperClearance(read->copper.rings, read->outline, side, maximum, trigger);
+            measureCopperClearance(read->copper->rings, read->outline, side, maximum, trigger);
         r.copperContourCount = copperCount;
         r.outlineContourCount = outlineCount;
         return r;
     };
     analyses.coverage = [=](double diameter) {
-        return measureCopperCoverage(read->copper.rings, read->outline, side, diameter, copperCount,
+        return measureCopperCoverage(read->copper->rings, read->outline, side, diameter, copperCount,
                                      outlineCount);
     };
     return analyses;
@@ -249,6 +261,14 @@ PcbCopperAnalyses pcbContourAnalyses(PcbCopperRegion copper, Clip::PathsD outlin
                                      JobContext &job, std::int32_t copperCount,
                                      std::int32_t outlineCount)
 {
+    return pcbContourAnalyses(shared(std::move(copper)), std::move(outline), side, job,
+                              copperCount, outlineCount);
+}
+
+PcbCopperAnalyses pcbContourAnalyses(PcbSharedCopper copper, Clip::PathsD outline, int side,
+                                     JobContext &job, std::int32_t copperCount,
+                                     std::int32_t outlineCount)
+{
     const auto read =
         std::make_shared<const SideContours>(SideContours{std::move(copper), std::move(outline)});
     PcbCopperAnalyses analyses;
@@ -264,14 +284,14 @@ PcbCopperAnalyses pcbContourAnalyses(PcbCopperRegion copper, Clip::PathsD outlin
     analyses.clearance = [=, &job](double maximum, double trigger) {
         JobPart part(job, 0.86, 0.99);
         PcbClearanceResult r =
-            measureCopperClearance(read->copper.rings, read->outline, side, maximum, trigger, part);
+            measureCopperClearance(read->copper->rings, read->outline, side, maximum, trigger, part);
         r.copperContourCount = copperCount;
         r.outlineContourCount = outlineCount;
         return r;
     };
     analyses.coverage = [=, &job](double diameter) {
         JobPart part(job, 0.86, 0.99);
-        return measureCopperCoverage(read->copper.rings, read->outline, side, diameter, part,
+        return measureCopperCoverage(read->copper->rings, read->outline, side, diameter, part,
                                      copperCount, outlineCount);
     };
     return analyses;

@@ -74,11 +74,17 @@ PcbCopperToolRecommendation recommendCopperTools(const QList<ToolGroup> &library
                                                  JobContext &job);
 
 // The analyses over read contours of one side, as analyzeToolSuitability takes them; they hold
-// the contours (moved in, a large board's are tens of MB).
+// the contours (moved in, a large board's are tens of MB). A shared region (not null) is held,
+// not copied.
 PcbCopperAnalyses pcbContourAnalyses(PcbCopperRegion copper, Clip::PathsD outline, int side,
+                                     std::int32_t copperCount = 0, std::int32_t outlineCount = 0);
+PcbCopperAnalyses pcbContourAnalyses(PcbSharedCopper copper, Clip::PathsD outline, int side,
                                      std::int32_t copperCount = 0, std::int32_t outlineCount = 0);
 // The same, each honouring Stop through job, which must outlive them; the clearance and the
 // coverage report in 0.86...0.99 of it (they run after the suitability).
 PcbCopperAnalyses pcbContourAnalyses(PcbCopperRegion copper, Clip::PathsD outline, int side,
+                                     JobContext &job, std::int32_t copperCount = 0,
+                                     std::int32_t outlineCount = 0);
+PcbCopperAnalyses pcbContourAnalyses(PcbSharedCopper copper, Clip::PathsD outline, int side,
                                      JobContext &job, std::int32_t copperCount = 0,
                                      std::int32_t outlineCount = 0);

@@ -231,6 +231,56 @@ TEST(PcbCopperSuitability, TheSameQuestionIsAnsweredFromMemory)
     }
 }
 
+// A side's coverage is measured once for its tool: another list of widths or a tool check
+// takes the area as it was measured, while another tool, other copper or widths that lay the
+// columns out otherwise measure it anew, as a first question would.
+TEST(PcbCopperSuitability, TheCoverageOfASideIsMeasuredOncePerTool)
+{
+    const Clip::PathsD pads = roundPads();
+    Clip::PathsD moved = pads;
+    for (Clip::PointD &p : moved.front())
+        p.x += 0.5;
+    const Clip::PathsD board{rect(0, 0, 50, 34)};
+    const struct
+    {
+        const char *name;
+        const Clip::PathsD &copper;
+        std::vector<double> widths;
+        double diameter;
+        bool measured;
+    } cases[] = {
+        {"the first question", pads, {0.6, 0.3}, 1.0, true},
+        {"another list of widths", pads, {0.6, 0.25}, 1.0, false},
+        {"another coverage tool", pads, {0.6, 0.3}, 0.8, true},
+        {"other copper", moved, {0.6, 0.3}, 1.0, true},
+        // Narrower than the tool's radius, the tool's reach lays the columns out.
+        {"a tool check that narrows the columns", pads, {0.3}, 1.0, true},
+        {"another tool check", pads, {0.25}, 1.0, false},
+    };
+    std::vector<double> alone;
+    for (const auto &c : cases) {
+        pcbForgetCopperSuitability();
+        const PcbToolSuitabilityResult r =
+            analyzeToolSuitability(PcbCopperRegion{c.copper}, board, 1, c.widths, c.diameter);
+        ASSERT_TRUE(r.coverage.ok) << c.name;
+        alone.push_back(r.coverage.reachableArea);
+    }
+    pcbForgetCopperSuitability();
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        const auto &c = cases[k];
+        SCOPED_TRACE(c.name);
+        const int before = pcbCoverageReachesMade();
+        const PcbToolSuitabilityResult r =
+            analyzeToolSuitability(PcbCopperRegion{c.copper}, board, 1, c.widths, c.diameter);
+        ASSERT_TRUE(r.coverage.ok);
+        EXPECT_EQ(pcbCoverageReachesMade() - before, c.measured ? 1 : 0);
+        EXPECT_EQ(r.coverage.reachableArea, alone[k]);
+    }
+    EXPECT_GT(pcbRememberedCoverageReaches(), 0u);
+    pcbForgetCopperSuitability();
+    EXPECT_EQ(pcbRememberedCoverageReaches(), 0u);
+}
+
 // A board closed while its analysis ran on a job's thread: the answer is still given, but the
 // memo the close emptied keeps nothing of that board.
 TEST(PcbCopperSuitability, AnAnswerAForgetOvertookIsNotKept)

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <thread>
+
 namespace controllertest {
 namespace {
 
@@ -51,6 +54,25 @@ protected:
             source->mappingState = QStringLiteral("Mapped");
         }
         source->objectReference.addGraphics({graphics});
+    }
+
+    // The Top copper of those rings on a 30 mm board, as the window reads it for a job.
+    PcbSideCopperSnapshot snapshotOf(const std::vector<std::vector<Clip::PointD>> &rings)
+    {
+        std::vector<Mesh *> copper;
+        for (const std::vector<Clip::PointD> &ring : rings) {
+            std::vector<glm::vec2> points;
+            for (const Clip::PointD &p : ring)
+                points.push_back({float(p.x), float(p.y)});
+            copper.push_back(addOutline(points));
+        }
+        Mesh *board = addOutline({{0, 0}, {30, 0}, {30, 30}, {0, 30}});
+        addSource("cu", PcbLayerType::Copper, 1, "F_Cu--basic", copper);
+        addSource("edge", PcbLayerType::Outline, 3, "Edge", {board});
+        manager->projectData().pcbProject.boardMode = PcbBoardMode::SingleTop;
+        PcbSideCopperSnapshot snapshot;
+        EXPECT_TRUE(readPcbSideCopperSnapshot(*manager, 1, {}, scene, snapshot, nullptr));
+        return snapshot;
     }
 };
 
@@ -108,7 +130,7 @@ TEST_F(PcbCopperAnalysis, TheSameCopperIsMadeOnceAndAMovedPadIsReadAgain)
     PcbSideCopperGeometry again;
     ASSERT_TRUE(readPcbSideCopperGeometry(*manager, 1, {}, scene, again, nullptr));
     EXPECT_EQ(pcbCopperGeometryBuilds() - before, 0);
-    EXPECT_EQ(again.copper.rings, first.copper.rings);
+    EXPECT_EQ(again.copper->rings, first.copper->rings);
     EXPECT_EQ(again.copperContourCount, 2);
 
     // The second pad pushed 0.2 mm further off.
@@ -145,8 +167,8 @@ TEST_F(PcbCopperAnalysis, ClosingTheProjectLetsTheBoardMemosGo)
     };
     build();
     const PcbToolSuitabilityResult before = analyse();
-    // The side's copper, the edge's loops and the suitability answer.
-    EXPECT_EQ(pcbBoardMemoEntries(), 3u);
+    // The side's copper, the edge's loops, the suitability answer and its coverage's area.
+    EXPECT_EQ(pcbBoardMemoEntries(), 4u);
     EXPECT_EQ(before.selectedIndex, 1);
 
     controller->resetScene();
@@ -169,20 +191,7 @@ TEST_F(PcbCopperAnalysis, ClosingTheProjectLetsTheBoardMemosGo)
 TEST_F(PcbCopperAnalysis, EachBoardKeepsItsOwnCopperNestingTillTheSceneGoes)
 {
     const auto read = [this](const std::vector<std::vector<Clip::PointD>> &rings) {
-        std::vector<Mesh *> copper;
-        for (const std::vector<Clip::PointD> &ring : rings) {
-            std::vector<glm::vec2> points;
-            for (const Clip::PointD &p : ring)
-                points.push_back({float(p.x), float(p.y)});
-            copper.push_back(addOutline(points));
-        }
-        Mesh *board = addOutline({{0, 0}, {30, 0}, {30, 30}, {0, 30}});
-        addSource("cu", PcbLayerType::Copper, 1, "F_Cu--basic", copper);
-        addSource("edge", PcbLayerType::Outline, 3, "Edge", {board});
-        manager->projectData().pcbProject.boardMode = PcbBoardMode::SingleTop;
-        PcbSideCopperSnapshot snapshot;
-        EXPECT_TRUE(readPcbSideCopperSnapshot(*manager, 1, {}, scene, snapshot, nullptr));
-        return snapshot;
+        return snapshotOf(rings);
     };
     // A pad round a hole round an island, and three pads apart.
     const PcbSideCopperSnapshot nested = read({{{2, 2}, {20, 2}, {20, 20}, {2, 20}},
@@ -200,17 +209,122 @@ TEST_F(PcbCopperAnalysis, EachBoardKeepsItsOwnCopperNestingTillTheSceneGoes)
         for (std::size_t k = 0; k < made.size(); ++k)
             ASSERT_TRUE(buildPcbSideCopperGeometry(k % 2 ? apart : nested, made[k], nullptr));
         for (const PcbSideCopperGeometry &g : made)
-            EXPECT_TRUE(g.copper.nesting);
+            EXPECT_TRUE(g.copper->nesting);
         // Each board its own: one nesting handed to both would be the other's for one of them.
-        EXPECT_NE(made[0].copper.nesting, made[1].copper.nesting);
-        EXPECT_EQ(made[2].copper.nesting, made[0].copper.nesting);
-        EXPECT_EQ(made[3].copper.nesting, made[1].copper.nesting);
-        kept = made[0].copper.nesting;
+        EXPECT_NE(made[0].copper->nesting, made[1].copper->nesting);
+        EXPECT_EQ(made[2].copper->nesting, made[0].copper->nesting);
+        EXPECT_EQ(made[3].copper->nesting, made[1].copper->nesting);
+        kept = made[0].copper->nesting;
     }
     // Held by the memo alone now.
     EXPECT_FALSE(kept.expired());
     controller->resetScene();
     EXPECT_TRUE(kept.expired());
+}
+
+// The same analysis of a side's copper, over any region.
+PcbToolSuitabilityResult suitabilityOver(PcbSharedCopper copper)
+{
+    const Clip::PathsD board{{{0, 0}, {30, 0}, {30, 30}, {0, 30}}};
+    return pcbContourAnalyses(std::move(copper), board, 1).suitability({0.9, 0.3, 0.1}, 1.0, {});
+}
+
+// Two pads close together, a pad round a hole round an island beside them.
+const std::vector<std::vector<Clip::PointD>> kPadsAndIsland{
+    {{2, 2}, {6, 2}, {6, 6}, {2, 6}},
+    {{6.5, 2}, {10, 2}, {10, 6}, {6.5, 6}},
+    {{12, 12}, {26, 12}, {26, 26}, {12, 26}},
+    {{15, 15}, {23, 15}, {23, 23}, {15, 23}},
+    {{18, 18}, {20, 18}, {20, 20}, {18, 20}}};
+
+// A side's copper read twice is the memo's one region, not a copy; held by an analysis it
+// stays whole while the board is reloaded and other boards push it out of the memo, and the
+// analyses over it answer as over a plain copy.
+TEST_F(PcbCopperAnalysis, HeldCopperOutlivesTheBoardReloadedAndPushedOut)
+{
+    const PcbSideCopperSnapshot board = snapshotOf(kPadsAndIsland);
+    PcbSideCopperGeometry held, again;
+    ASSERT_TRUE(buildPcbSideCopperGeometry(board, held, nullptr));
+    ASSERT_TRUE(buildPcbSideCopperGeometry(board, again, nullptr));
+    EXPECT_EQ(again.copper.get(), held.copper.get());
+    const Clip::PathsD rings = held.copper->rings;
+    ASSERT_FALSE(rings.empty());
+    const std::weak_ptr<const PcbCopperRegion> watched = held.copper;
+    again = PcbSideCopperGeometry();
+
+    // The board reloaded: the memos let go, then two other boards fill the copper memo.
+    controller->resetScene();
+    EXPECT_EQ(pcbBoardMemoEntries(), 0u);
+    for (double dx : {1.0, 2.0}) {
+        SetUp();
+        std::vector<std::vector<Clip::PointD>> moved = kPadsAndIsland;
+        for (std::vector<Clip::PointD> &ring : moved)
+            for (Clip::PointD &p : ring)
+                p.x += dx;
+        PcbSideCopperGeometry other;
+        ASSERT_TRUE(buildPcbSideCopperGeometry(snapshotOf(moved), other, nullptr));
+        EXPECT_NE(other.copper->rings, rings);
+    }
+    EXPECT_EQ(held.copper->rings, rings);
+
+    pcbForgetCopperSuitability();
+    const PcbToolSuitabilityResult copied =
+        suitabilityOver(std::make_shared<const PcbCopperRegion>(PcbCopperRegion(rings)));
+    pcbForgetCopperSuitability();
+    const PcbToolSuitabilityResult shared = suitabilityOver(held.copper);
+    ASSERT_TRUE(copied.ok);
+    ASSERT_TRUE(shared.ok);
+    EXPECT_EQ(shared.selectedIndex, copied.selectedIndex);
+    EXPECT_EQ(shared.coverage.reachableArea, copied.coverage.reachableArea);
+    EXPECT_EQ(shared.coverage.clearanceArea, copied.coverage.clearanceArea);
+
+    // The answer remembered holds the region itself, and lets it go with the board.
+    held = PcbSideCopperGeometry();
+    EXPECT_FALSE(watched.expired());
+    controller->resetScene();
+    EXPECT_TRUE(watched.expired());
+}
+
+// Two analyses of one side at once, as the page's job and a tool check run: both are handed
+// the one region, both read it whole, and both answer as one analysis alone does.
+TEST_F(PcbCopperAnalysis, TwoAnalysesAtOnceShareTheCopperWhole)
+{
+    const PcbSideCopperSnapshot board = snapshotOf(kPadsAndIsland);
+    forgetPcbBoardMemos();
+    PcbSideCopperGeometry alone;
+    ASSERT_TRUE(buildPcbSideCopperGeometry(board, alone, nullptr));
+    const Clip::PathsD rings = alone.copper->rings;
+    const PcbToolSuitabilityResult expected =
+        suitabilityOver(std::make_shared<const PcbCopperRegion>(PcbCopperRegion(rings)));
+    ASSERT_TRUE(expected.ok);
+    alone = PcbSideCopperGeometry();
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "both made anew" : "both from the memo");
+        if (round == 0)
+            forgetPcbBoardMemos();
+        pcbForgetCopperSuitability();
+        PcbSideCopperGeometry made[2];
+        PcbToolSuitabilityResult answers[2];
+        bool built[2] = {false, false};
+        const auto job = [&](int k) {
+            built[k] = buildPcbSideCopperGeometry(board, made[k], nullptr);
+            if (built[k])
+                answers[k] = suitabilityOver(made[k].copper);
+        };
+        std::thread other(job, 1);
+        job(0);
+        other.join();
+        for (int k = 0; k < 2; ++k) {
+            ASSERT_TRUE(built[k]);
+            EXPECT_EQ(made[k].copper->rings, rings);
+            ASSERT_TRUE(answers[k].ok);
+            EXPECT_EQ(answers[k].selectedIndex, expected.selectedIndex);
+            EXPECT_EQ(answers[k].coverage.reachableArea, expected.coverage.reachableArea);
+        }
+        if (round == 1)
+            EXPECT_EQ(made[0].copper.get(), made[1].copper.get());
+    }
 }
 
 // The copper is made from the segments less the outline's loops: read again with the same
@@ -250,7 +364,7 @@ TEST_F(PcbCopperAnalysis, AnotherOutlineTakenOutMakesTheCopperAnew)
         PcbSideCopperGeometry g;
         ASSERT_TRUE(buildPcbSideCopperGeometry(c.snapshot, g, nullptr));
         EXPECT_EQ(g.copperContourCount, c.contours);
-        EXPECT_EQ(g.copper.rings.size(), std::size_t(c.contours));
+        EXPECT_EQ(g.copper->rings.size(), std::size_t(c.contours));
     }
 }
 

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <set>
 #include <utility>
@@ -89,7 +90,7 @@ bool readMeshes(const std::vector<std::string> &ids, Scene *scene,
 // The merge's nesting of the copper goes with it, for the board's split of that copper alone.
 struct CopperMemo
 {
-    PcbCopperRegion copper;
+    PcbSharedCopper copper;
     std::int32_t contourCount = 0;
 };
 
@@ -150,7 +151,7 @@ void takeOutlineOut(std::vector<std::vector<CopperObject>> &drawings,
     }
 }
 
-bool buildCopper(CopperMemoKey key, PcbCopperRegion &copper, std::int32_t &contourCount,
+bool buildCopper(CopperMemoKey key, PcbSharedCopper &copper, std::int32_t &contourCount,
                  QString *message)
 {
     std::uint64_t since = 0;
@@ -174,7 +175,8 @@ bool buildCopper(CopperMemoKey key, PcbCopperRegion &copper, std::int32_t &conto
         contours.push_back(std::move(paths));
     }
     // Nothing to unite leaves no copper, which the caller refuses.
-    copper = contourCount > 0 ? pcbMergeObjectContours(contours) : PcbCopperRegion();
+    copper = std::make_shared<const PcbCopperRegion>(
+        contourCount > 0 ? pcbMergeObjectContours(contours) : PcbCopperRegion());
     copperMemos().keep(std::move(key), CopperMemo{copper, contourCount}, since);
     return true;
 }
@@ -315,7 +317,8 @@ void forgetPcbBoardMemos()
 
 std::size_t pcbBoardMemoEntries()
 {
-    return copperMemos().size() + pcbReferenceLoopsKept() + pcbRememberedCopperSuitability();
+    return copperMemos().size() + pcbReferenceLoopsKept() + pcbRememberedCopperSuitability() +
+           pcbRememberedCoverageReaches();
 }
 
 namespace {
@@ -358,7 +361,7 @@ PcbToolSuitabilityResult analyzeCopperToolSuitability(ProjectManager &manager, i
     if (!readPcbSideCopperGeometry(manager, side, strategySources(project, side), scene, geometry,
                                    &result.message))
         return result;
-    return analyzeToolSuitability(geometry.copper, geometry.outline, side, widths,
+    return analyzeToolSuitability(std::move(geometry.copper), geometry.outline, side, widths,
                                   coverageToolDiameter, progress, geometry.copperContourCount,
                                   geometry.outlineContourCount);
 }
@@ -377,7 +380,7 @@ PcbCoverageResult analyzeCopperCoverage(ProjectManager &manager, int side, doubl
     if (!readPcbSideCopperGeometry(manager, side, strategySources(project, side), scene, geometry,
                                    &result.message))
         return result;
-    return measureCopperCoverage(geometry.copper.rings, geometry.outline, side, toolDiameter,
+    return measureCopperCoverage(geometry.copper->rings, geometry.outline, side, toolDiameter,
                                  geometry.copperContourCount, geometry.outlineContourCount);
 }
 

@@ -21,8 +21,9 @@ class Scene;
 
 struct PcbSideCopperGeometry
 {
-    // Each source's contours even-odd, the sources united, with what the merge found of them.
-    PcbCopperRegion copper;
+    // Each source's contours even-odd, the sources united, with what the merge found of them;
+    // the memo's own region, shared (never null once built).
+    PcbSharedCopper copper;
     Clip::PathsD outline;
     std::int32_t copperContourCount = 0;
     std::int32_t outlineContourCount = 0;
