@@ -238,6 +238,10 @@ std::vector<std::pair<std::size_t, std::vector<std::size_t>>> regionsLeft(const 
     return left;
 }
 
+// A micron: a step this far past the reach leaves nothing worth a ring, and pieces this thin
+// are the offsets' arcs.
+constexpr double kTipMargin = 1e-3;
+
 // A region the step went past may still hold a middle beyond the tool's reach: the step goes
 // by the tip while the tool reaches farther or less far at the pass depth, and the last ring
 // is only known to lie within the step of the middle. Each such middle gets one ring more,
@@ -262,7 +266,8 @@ void ringLeftMiddles(RingChainState &state, const RingLinkBoundary &boundary, Ch
     const double inside = std::min(deepest - reach, reach);
     const LevelRegions level(P);
     Clip::PathsD outers, holes;
-    for (const auto &[i, within] : regionsLeft(level, K)) {
+    const auto left = regionsLeft(level, K);
+    for (const auto &[i, within] : left) {
         // The region: its outer ring and the holes inside it.
         Clip::PathsD region{P[i]};
         for (const std::size_t h : within)
@@ -273,6 +278,33 @@ void ringLeftMiddles(RingChainState &state, const RingLinkBoundary &boundary, Ch
         Clip::PathsD kept;
         classifyRings(inside == reach ? std::move(reached) : offset(region, -inside), kept, outers,
                       holes);
+    }
+    // A region the next level keeps can still narrow below twice the step between two sides
+    // of a ring, as a crescent does towards its tips: with a step past the reach, what lies
+    // beyond the reach of both this level's rings and the next's is left there. Each piece is
+    // ringed along its own edge, which reaches all of it while the step stays within twice
+    // the reach (a longer step leaves strips between all its rings, not pieces). Only a step
+    // a micron past the reach can leave any.
+    const double stride = std::fabs(step);
+    if (!K.empty() && stride > reach + kTipMargin && stride <= 2 * reach + kTipMargin) {
+        Clip::PathsD rest = Clip::Difference(offset(P, -reach), offset(K, reach),
+                                             Clip::FillRule::NonZero, state.precision);
+        // The offsets' arcs leave slivers along every ring: opened away.
+        rest = offset(offset(rest, -kTipMargin), kTipMargin);
+        // The regions left whole have their ring above.
+        const auto inLeftRegion = [&](const Clip::PointD &p) {
+            return std::any_of(left.begin(), left.end(), [&](const auto &region) {
+                return level.within(p, region.first) &&
+                       std::none_of(region.second.begin(), region.second.end(),
+                                    [&](std::size_t h) { return level.within(p, h); });
+            });
+        };
+        Clip::PathsD pieces;
+        for (Clip::PathD &ring : rest)
+            if (!ring.empty() && !inLeftRegion(ring.front()))
+                pieces.push_back(std::move(ring));
+        Clip::PathsD kept;
+        classifyRings(pieces, kept, outers, holes);
     }
     if (outers.empty() && holes.empty())
         return;
