@@ -62,6 +62,14 @@ const Crescent kCrescents[] = {
     {"NarrowSideAboutTheTool", -23.1, 18.4, 15.0, 6.0, 5.5, -121.0, 3.0, 40.0},
     {"NarrowSideOverTheTool", 12.6, 14.2, 25.0, 12.0, 6.0, 203.0, 4.0, 45.0},
     {"SmallToolArcFitted", -31.9, -25.1, 12.0, 5.0, 4.5, 71.0, 2.0, 50.0, true},
+    // Steps past the tool's radius: where a ring's two sides close in below twice the step
+    // the next ring ends in tips, and between them lies more than either reaches.
+    {"ThreeQuarterStep", -23.1, 18.4, 15.0, 6.0, 5.5, -121.0, 3.0, 75.0},
+    {"SixTenthsStep", 27.3, -11.8, 20.0, 10.0, 8.0, 37.0, 3.0, 60.0},
+    {"SixtyFivePercentStep", 27.3, -11.8, 20.0, 10.0, 6.4, 37.0, 3.0, 65.0},
+    {"NineTenthsStep", 12.6, 14.2, 25.0, 12.0, 6.0, 203.0, 4.0, 90.0},
+    {"WholeToolStep", 5.2, -8.9, 22.0, 9.0, 7.5, 158.0, 3.0, 100.0},
+    {"ThreeQuarterStepArcFitted", -31.9, -25.1, 12.0, 5.0, 4.5, 71.0, 2.0, 75.0, true},
 };
 
 // The two circles as DXF CIRCLE entities, as a drawing program saves them.
