@@ -117,6 +117,30 @@ bgref::Lines finalRuns(const Program &program, double lowest)
     return runs;
 }
 
+// Below the writer's rounding twice over.
+constexpr double kTinyFeed = 0.01;
+
+// The program's lines whose feed runs less than kTinyFeed across (arcs by their chords), but
+// does run: plunges and lifts straight down or up are not counted.
+std::string tinyFeeds(const Program &program)
+{
+    std::string out;
+    double across = 0.0;
+    for (std::size_t i = 0; i < program.moves.size(); ++i) {
+        const Program::Cut &m = program.moves[i];
+        if (m.rapid)
+            continue;
+        across += std::hypot(m.to.x() - m.from.x(), m.to.y() - m.from.y());
+        const bool lineEnds = i + 1 == program.moves.size() || program.moves[i + 1].line != m.line;
+        if (!lineEnds)
+            continue;
+        if (across > 0.0 && across < kTinyFeed && m.line > 0)
+            out += program.line(std::size_t(m.line)) + "\n";
+        across = 0.0;
+    }
+    return out;
+}
+
 class CrescentClearing : public DrawingCheck, public ::testing::WithParamInterface<Crescent>
 {
 };
@@ -203,6 +227,10 @@ TEST_P(CrescentClearing, KeepsOutOfTheIslandAndClearsTheTips)
     EXPECT_NEAR(f.lowestZ, -kDepth, 0.01);
     EXPECT_LT(widest, kTolerance) << boost::geometry::area(uncovered) << " mm2 of the reach left:"
                                   << bgref::piecesWhere(uncovered, 1e-4);
+    // A feed across a few microns is one the machine's planner stops on, over and over along a
+    // ring: none is written.
+    const std::string tiny = tinyFeeds(program);
+    EXPECT_TRUE(tiny.empty()) << "feeds under " << kTinyFeed << " mm:\n" << tiny;
 }
 
 INSTANTIATE_TEST_SUITE_P(OffCentreHole, CrescentClearing, ::testing::ValuesIn(kCrescents),
