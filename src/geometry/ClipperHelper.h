@@ -146,7 +146,8 @@ public:
     // The level-per-step form: key 0 holds every outer ring, key 1 every hole ring. With an
     // inward first offset, a region the step goes past whose middle lies farther from its last
     // ring than the tool reaches (reach when above 0, else the first offset's distance) gets
-    // one ring more there.
+    // one ring more there; so does each piece a narrowing region leaves beyond the reach of a
+    // ring and the next where the step lies past the reach but within twice it.
     RingMap contourRingGroups(const Polylines &contours, const std::vector<int> &edgeFlags,
                               int maxcount, double offset, double offset_first,
                               double second_radio, double reach = 0.0);

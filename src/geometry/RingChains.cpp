@@ -238,6 +238,52 @@ std::vector<std::pair<std::size_t, std::vector<std::size_t>>> regionsLeft(const 
     return left;
 }
 
+// A micron: a step this far past the reach leaves nothing worth a ring, and pieces this thin
+// are the offsets' arcs.
+constexpr double kTipMargin = 1e-3;
+
+// Whether anything lies beyond the reach of the rings of P and K, asked in hundredths of a
+// millimetre with the reach a hundredth short, so that it holds all there is and more: a whole
+// board's level leaves nothing, and its offsets in full precision cost as much as the level.
+bool leavesPiecesRoughly(const Clip::PathsD &P, const Clip::PathsD &K, double reach, int precision)
+{
+    const int rough = std::min(precision, 2);
+    const double margin = 0.01;
+    const double simplify = 0.003;
+    const Clip::PathsD rest = Clip::Difference(
+        offsetLevelByColumns(Clip::SimplifyPaths(P, simplify, true), margin - reach, rough),
+        offsetLevelByColumns(Clip::SimplifyPaths(K, simplify, true), reach - margin, rough),
+        Clip::FillRule::NonZero, rough);
+    return std::any_of(rest.begin(), rest.end(),
+                       [](const Clip::PathD &ring) { return std::fabs(Clip::Area(ring)) > 1e-4; });
+}
+
+// The reach the levels' middles and pieces are measured by: none unless they go inward.
+double levelReach(const RingChainState &state)
+{
+    if (!(state.offset_first < 0))
+        return 0.0;
+    return state.reach > 0 ? std::min(state.reach, -state.offset_first) : -state.offset_first;
+}
+
+// Whether a level's step can leave pieces beside the next level's rings (see ringLeftMiddles).
+bool stepLeavesPieces(double step, double reach)
+{
+    const double stride = std::fabs(step);
+    return reach > 0 && stride > reach + kTipMargin && stride <= 2 * reach + kTipMargin;
+}
+
+// The length of the closed ring.
+double ringLength(const Clip::PathD &ring)
+{
+    double length = 0.0;
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+        const Clip::PointD &a = ring[i], &b = ring[(i + 1) % ring.size()];
+        length += std::hypot(b.x - a.x, b.y - a.y);
+    }
+    return length;
+}
+
 // A region the step went past may still hold a middle beyond the tool's reach: the step goes
 // by the tip while the tool reaches farther or less far at the pass depth, and the last ring
 // is only known to lie within the step of the middle. Each such middle gets one ring more,
@@ -245,14 +291,15 @@ std::vector<std::pair<std::size_t, std::vector<std::size_t>>> regionsLeft(const 
 // step, so every point the last ring leaves lies within the reach of it, and it stays a ring
 // wide enough to be cut where the middle beyond the reach is a speck. Nothing when the step
 // stays within the reach.
+// rough, when valid, is leavesPiecesRoughly for P and K, asked aside.
 void ringLeftMiddles(RingChainState &state, const RingLinkBoundary &boundary, ChainBoxes &boxes,
                      const Clip::PathsD &P, const Clip::PathsD &K, double step,
-                     const std::function<Clip::PathsD(const Clip::PathsD &, double)> &offset)
+                     const std::function<Clip::PathsD(const Clip::PathsD &, double)> &offset,
+                     AsideTask<bool> *rough = nullptr)
 {
     if (!(state.offset_first < 0) || P.empty())
         return;
-    const double reach =
-        state.reach > 0 ? std::min(state.reach, -state.offset_first) : -state.offset_first;
+    const double reach = levelReach(state);
     // The deepest a region the level's offsets went past can be.
     const double deepest = std::fabs(step) * kFactor11;
     if (!(deepest > reach))
@@ -262,7 +309,8 @@ void ringLeftMiddles(RingChainState &state, const RingLinkBoundary &boundary, Ch
     const double inside = std::min(deepest - reach, reach);
     const LevelRegions level(P);
     Clip::PathsD outers, holes;
-    for (const auto &[i, within] : regionsLeft(level, K)) {
+    const auto left = regionsLeft(level, K);
+    for (const auto &[i, within] : left) {
         // The region: its outer ring and the holes inside it.
         Clip::PathsD region{P[i]};
         for (const std::size_t h : within)
@@ -273,6 +321,44 @@ void ringLeftMiddles(RingChainState &state, const RingLinkBoundary &boundary, Ch
         Clip::PathsD kept;
         classifyRings(inside == reach ? std::move(reached) : offset(region, -inside), kept, outers,
                       holes);
+    }
+    // A region the next level keeps can still narrow below twice the step between two sides
+    // of a ring, as a crescent does towards its tips: with a step past the reach, what lies
+    // beyond the reach of both this level's rings and the next's is left there. Each piece is
+    // ringed along its own edge, which reaches all of it while the step stays within twice
+    // the reach (a longer step leaves strips between all its rings, not pieces). Only a step
+    // a micron past the reach can leave any.
+    if (!K.empty() && stepLeavesPieces(step, reach) &&
+        (rough && rough->valid() ? rough->take()
+                                 : leavesPiecesRoughly(P, K, reach, state.precision))) {
+        Clip::PathsD rest = Clip::Difference(offset(P, -reach), offset(K, reach),
+                                             Clip::FillRule::NonZero, state.precision);
+        // The offsets' arcs leave slivers along the rings, far under a micron across on the
+        // whole: only pieces wider than that are opened, which trims the slivers they end in,
+        // and the opening's own arcs at their pointed ends, a micron across, are taken out.
+        Clip::PathsD wide;
+        for (Clip::PathD &ring : rest)
+            if (2 * std::fabs(Clip::Area(ring)) > kTipMargin * ringLength(ring))
+                wide.push_back(std::move(ring));
+        if (!wide.empty())
+            rest = Clip::SimplifyPaths(offset(offset(wide, -kTipMargin), kTipMargin),
+                                       2 * kTipMargin, true);
+        else
+            rest.clear();
+        // The regions left whole have their ring above.
+        const auto inLeftRegion = [&](const Clip::PointD &p) {
+            return std::any_of(left.begin(), left.end(), [&](const auto &region) {
+                return level.within(p, region.first) &&
+                       std::none_of(region.second.begin(), region.second.end(),
+                                    [&](std::size_t h) { return level.within(p, h); });
+            });
+        };
+        Clip::PathsD pieces;
+        for (Clip::PathD &ring : rest)
+            if (!ring.empty() && !inLeftRegion(ring.front()))
+                pieces.push_back(std::move(ring));
+        Clip::PathsD kept;
+        classifyRings(pieces, kept, outers, holes);
     }
     if (outers.empty() && holes.empty())
         return;
@@ -962,6 +1048,13 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
         sortByStartDistance(L, state.startPoint);
         Clip::PathsD K, outers, holes;
         classifyRings(L, K, outers, holes);
+        // Whether the step leaves pieces beside these rings, asked roughly on the workers
+        // while the level's rings are filed: on a whole board it costs a good part of a level.
+        AsideTask<bool> rough;
+        if (!state.firstLevel && !K.empty() && stepLeavesPieces(D, levelReach(state)))
+            rough = AsideTask<bool>([P, K, reach = levelReach(state), precision] {
+                return leavesPiecesRoughly(P, K, reach, precision);
+            });
         // The next level goes from these rings by the step, growth asked after the first.
         guesses.clear();
         if (count > 1 && !K.empty()) {
@@ -998,7 +1091,7 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
         lastTaken = std::move(taken);
         attachLevel(state, boundary, boxes, std::move(outers), std::move(holes));
         if (!state.firstLevel)
-            ringLeftMiddles(state, boundary, boxes, P, K, D, offset);
+            ringLeftMiddles(state, boundary, boxes, P, K, D, offset, &rough);
         if (state.firstLevel && F != 0.0) {
             throwIfRingLevelsCancelled();
             finishFirstLevel(state, boundary, reference.valid() ? reference.take() : Clip::PathsD(),

@@ -344,7 +344,8 @@ TEST(RingGroupLevels, SmallerStepsGiveTheSameRingsBitForBit)
         {&comb, -2.4, -3, 0, 1000, 0x932516544fbf1e05ull},
         {&comb, -1.6, -2, 0.1, 1000, 0x9b58596aff1fc79full},
         {&comb, -0.6, -0.5, 0.05, 1000, 0x6b306c6f7ba443eeull},
-        {&pocket, -5, -3, 0, 1000, 0x8e688f64cb60109ull},
+        // With a ring more for a piece amid its islands beyond the reach of two rings.
+        {&pocket, -5, -3, 0, 1000, 0x1af02a9f9b7643full},
         {&pocket, -4, -1.5, 0.2, 1000, 0xad57cc0f9f13b6b3ull},
         {&pocket, -1, -0.8, 0.1, 1000, 0xde6efcd651ac527full},
         {&pocket, -0.6, -0.5, 0.05, 3, 0xb3d70e1fa4af4456ull},

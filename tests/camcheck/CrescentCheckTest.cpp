@@ -1,0 +1,242 @@
+// Offset clearing of a ring whose hole lies off its middle, as a user draws one: two circles
+// off the work frame's origin, the hole moved off the outer circle's centre at an angle, so
+// that the ring is a crescent, wide on one side and narrow on the other. The inner rings of the
+// clearing close around the hole on the wide side only and end in two tips by the narrow one.
+// The exported program, read back by rs274 (else by the tests' own interpreter), is held
+// against Boost.Geometry: the discs the tool sweeps below the top stay out of the hole's island
+// and inside the outer circle, and the discs at the final depth cover all of the ring that a
+// disc of the tool reaches from inside it.
+
+#include "DrawingCase.h"
+#include "DrawingRings.h"
+#include "SweptCheck.h"
+
+#include "../workarea/ExportOnJob.h"
+
+#include <project/ProjectManager.h>
+#include <project/Tool.h>
+#include <project/operation/Pocket2DPath.h>
+#include <render/primitives/Mesh.h>
+
+#include <boost/geometry/algorithms/area.hpp>
+#include <boost/geometry/strategies/cartesian/area.hpp>
+
+#include <QByteArray>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace camcheck {
+namespace {
+
+struct Crescent
+{
+    const char *name;
+    double x, y;     // the outer circle's centre
+    double outer;    // its radius
+    double hole;     // the hole's radius
+    double shift;    // from the outer circle's centre to the hole's
+    double turn;     // degrees, the direction of that shift
+    double tool;     // diameter of the end mill
+    double stepOver; // percent of it
+    bool arcFitting = false;
+};
+
+void PrintTo(const Crescent &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+// The narrow side under, just over and well over the tool's width (whether the first ring
+// closes round the hole or ends in tips too), with step-overs up to half the tool.
+const Crescent kCrescents[] = {
+    {"NarrowSideUnderTheTool", 27.3, -11.8, 20.0, 10.0, 8.0, 37.0, 3.0, 50.0},
+    {"NarrowSideAboutTheTool", -23.1, 18.4, 15.0, 6.0, 5.5, -121.0, 3.0, 40.0},
+    {"NarrowSideOverTheTool", 12.6, 14.2, 25.0, 12.0, 6.0, 203.0, 4.0, 45.0},
+    {"SmallToolArcFitted", -31.9, -25.1, 12.0, 5.0, 4.5, 71.0, 2.0, 50.0, true},
+    // Steps past the tool's radius: where a ring's two sides close in below twice the step
+    // the next ring ends in tips, and between them lies more than either reaches.
+    {"ThreeQuarterStep", -23.1, 18.4, 15.0, 6.0, 5.5, -121.0, 3.0, 75.0},
+    {"SixTenthsStep", 27.3, -11.8, 20.0, 10.0, 8.0, 37.0, 3.0, 60.0},
+    {"SixtyFivePercentStep", 27.3, -11.8, 20.0, 10.0, 6.4, 37.0, 3.0, 65.0},
+    {"NineTenthsStep", 12.6, 14.2, 25.0, 12.0, 6.0, 203.0, 4.0, 90.0},
+    {"WholeToolStep", 5.2, -8.9, 22.0, 9.0, 7.5, 158.0, 3.0, 100.0},
+    {"ThreeQuarterStepArcFitted", -31.9, -25.1, 12.0, 5.0, 4.5, 71.0, 2.0, 75.0, true},
+};
+
+// The two circles as DXF CIRCLE entities, as a drawing program saves them.
+QByteArray crescentDxf(const Crescent &c)
+{
+    const double a = c.turn * M_PI / 180.0;
+    const double circles[][3] = {
+        {c.x, c.y, c.outer}, {c.x + c.shift * std::cos(a), c.y + c.shift * std::sin(a), c.hole}};
+    QByteArray dxf = "0\nSECTION\n2\nENTITIES\n";
+    for (const auto &k : circles)
+        dxf += "0\nCIRCLE\n8\n0\n10\n" + QByteArray::number(k[0], 'g', 17) + "\n20\n" +
+               QByteArray::number(k[1], 'g', 17) + "\n30\n0\n40\n" +
+               QByteArray::number(k[2], 'g', 17) + "\n";
+    dxf += "0\nENDSEC\n0\nEOF\n";
+    return dxf;
+}
+
+Region disc(const Drawing::Circle &k)
+{
+    Polygon p;
+    for (int i = 0; i <= 2880; ++i) {
+        const double a = -2.0 * M_PI * i / 2880;
+        p.outer().emplace_back(k.x + k.r * std::cos(a), k.y + k.r * std::sin(a));
+    }
+    return Region{p};
+}
+
+// The cutting moves at the final depth, each run of moves one line: Boost buffers a few long
+// lines far faster than their thousands of segments apart.
+bgref::Lines finalRuns(const Program &program, double lowest)
+{
+    bgref::Lines runs;
+    bool open = false;
+    for (const Program::Cut &m : program.moves) {
+        const bool atFloor = !m.rapid && std::max(m.z0, m.z1) < lowest + kTolerance;
+        if (!atFloor) {
+            open = false;
+            continue;
+        }
+        if (!open || runs.back().back().x() != m.from.x() || runs.back().back().y() != m.from.y())
+            runs.push_back(Line{m.from});
+        runs.back().push_back(m.to);
+        open = true;
+    }
+    return runs;
+}
+
+// Below the writer's rounding twice over.
+constexpr double kTinyFeed = 0.01;
+
+// The program's lines whose feed runs less than kTinyFeed across (arcs by their chords), but
+// does run: plunges and lifts straight down or up are not counted.
+std::string tinyFeeds(const Program &program)
+{
+    std::string out;
+    double across = 0.0;
+    for (std::size_t i = 0; i < program.moves.size(); ++i) {
+        const Program::Cut &m = program.moves[i];
+        if (m.rapid)
+            continue;
+        across += std::hypot(m.to.x() - m.from.x(), m.to.y() - m.from.y());
+        const bool lineEnds = i + 1 == program.moves.size() || program.moves[i + 1].line != m.line;
+        if (!lineEnds)
+            continue;
+        if (across > 0.0 && across < kTinyFeed && m.line > 0)
+            out += program.line(std::size_t(m.line)) + "\n";
+        across = 0.0;
+    }
+    return out;
+}
+
+class CrescentClearing : public DrawingCheck, public ::testing::WithParamInterface<Crescent>
+{
+};
+
+TEST_P(CrescentClearing, KeepsOutOfTheIslandAndClearsTheTips)
+{
+    const Crescent &c = GetParam();
+    const QString path = dir.filePath(QStringLiteral("crescent.dxf"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        const QByteArray dxf = crescentDxf(c);
+        ASSERT_EQ(file.write(dxf), dxf.size());
+    }
+    const Drawing drawing = readDrawing(path.toStdString());
+    ASSERT_EQ(drawing.circles.size(), 2u);
+    const Region fill = evenOddFill(drawing.rings);
+    ASSERT_EQ(fill.size(), 1u);
+    ASSERT_EQ(fill.front().inners().size(), 1u) << "the hole lies inside the outer circle";
+
+    std::vector<std::string> uuids;
+    for (Mesh *shape : importShapes(path))
+        uuids.push_back(shape->id);
+    ASSERT_EQ(uuids.size(), 2u);
+    Case pocket{c.name, "", Kind::Pocket, Rule::InsideFill, pocketOffset, true};
+    pocket.tool = c.tool;
+    pocket.arcFitting = c.arcFitting;
+    std::unique_ptr<Paths> record = recordOf(pocket);
+    record->setPathName(QString::fromUtf8(c.name));
+    record->setSelectedMeshes(uuids);
+    pocketOffset(*record);
+    record->getTools().front()->setStepOver(c.stepOver);
+    ASSERT_EQ(calculateOnJob(*record), 0);
+    record->setPathState(1);
+    const QString programPath = dir.filePath(QStringLiteral("program.nc"));
+    QString error;
+    bool &arcFitting = ProjectManager::instance()->projectData().bEnableArcFit;
+    arcFitting = c.arcFitting;
+    const bool exported = controllertest::exportFileOnJob({record.get()}, programPath, &error);
+    arcFitting = false;
+    ASSERT_TRUE(exported) << error.toStdString();
+    QFile file(programPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const std::string text = file.readAll().toStdString();
+    if (const char *keep = std::getenv("CAMCHECK_KEEP")) {
+        QFile copy(QString::fromUtf8(keep) + QLatin1Char('/') + QString::fromUtf8(c.name) +
+                   QStringLiteral(".nc"));
+        if (copy.open(QIODevice::WriteOnly))
+            copy.write(text.data(), qint64(text.size()));
+    }
+    const Program program = readProgramByRs274(text);
+    ASSERT_TRUE(program.readerFaults.empty()) << program.readerFaults.front();
+
+    // The outer circle is what the tool may cut in, the hole's disc the island it must not.
+    const Drawing::Circle &outer =
+        drawing.circles[0].r > drawing.circles[1].r ? drawing.circles[0] : drawing.circles[1];
+    const Drawing::Circle &hole =
+        drawing.circles[0].r > drawing.circles[1].r ? drawing.circles[1] : drawing.circles[0];
+    const Region allowed = disc(outer), island = disc(hole);
+    Cutter cutter;
+    cutter.radius = cutter.tipRadius = c.tool / 2.0;
+    const Faults f = checkProgram(program, cutter, &allowed, &island, nullptr);
+
+    // What the discs at the final depth leave of what a disc can reach: only slivers of the
+    // chords the circles and the arcs are written with.
+    bgref::Region swept, uncovered;
+    bgref::buffer(finalRuns(program, f.lowestZ), swept, cutter.radius, 720);
+    const Region reach = reachable(fill, cutter.radius);
+    bgref::difference(reach, swept, uncovered);
+    const double widest = bgref::widestPiece(uncovered);
+    std::printf("[camcheck] %s: %zu cutting moves, at worst %.4f mm into the island and %.4f mm "
+                "out of the circle, deepest cut %.4f, %.5f mm2 left uncovered, widest piece "
+                "%.5f mm\n",
+                c.name, f.cuttingMoves, f.worstIntoPart, f.worstOutside, f.lowestZ,
+                boost::geometry::area(uncovered), widest);
+    EXPECT_GT(f.cuttingMoves, 0u);
+    EXPECT_EQ(f.movesIntoPart, 0u)
+        << "up to " << f.deepestIntoPart << " mm into the island, first " << f.firstIntoPart << "\n"
+        << f.faultLines;
+    EXPECT_EQ(f.movesOutsideRegion, 0u)
+        << "up to " << f.deepestOutside << " mm out of the circle, first " << f.firstOutside << "\n"
+        << f.faultLines;
+    EXPECT_EQ(f.rapidsBelowTop, 0u) << f.firstRapid;
+    EXPECT_NEAR(f.lowestZ, -kDepth, 0.01);
+    EXPECT_LT(widest, kTolerance) << boost::geometry::area(uncovered) << " mm2 of the reach left:"
+                                  << bgref::piecesWhere(uncovered, 1e-4);
+    // A feed across a few microns is one the machine's planner stops on, over and over along a
+    // ring: none is written.
+    const std::string tiny = tinyFeeds(program);
+    EXPECT_TRUE(tiny.empty()) << "feeds under " << kTinyFeed << " mm:\n" << tiny;
+}
+
+INSTANTIATE_TEST_SUITE_P(OffCentreHole, CrescentClearing, ::testing::ValuesIn(kCrescents),
+                         [](const ::testing::TestParamInfo<Crescent> &param) {
+                             return std::string(param.param.name);
+                         });
+
+} // namespace
+} // namespace camcheck
