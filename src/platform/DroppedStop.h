@@ -20,7 +20,8 @@ public:
     }
     void progress(double, const QString & = QString()) override {}
 
-    // The flag, which outlives this object's readers; set before the owner waits for them.
+    // The flag, which outlives this object's readers; set before the first work is added, as
+    // the readers read it unguarded.
     void watch(const std::atomic<bool> &dropped) { m_dropped = &dropped; }
 
 private:

@@ -15,6 +15,7 @@
 
 #if defined(__linux__)
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -129,6 +130,9 @@ void touchInBackground(void *data, std::size_t bytes)
 // ones too, and no page outside it.
 TEST(LargePages, TouchReachesEveryPageOfTheRangeAndNoOther)
 {
+    // The residency read below counts pages of kPage bytes.
+    if (sysconf(_SC_PAGESIZE) != long(kPage))
+        GTEST_SKIP() << "pages of " << sysconf(_SC_PAGESIZE) << " bytes";
     std::vector<TouchCase> cases{
         {"one byte past a page", 4000, 97, LargePages::touchPages},
         {"mid-page to mid-page", 100, 5 * kPage, LargePages::touchPages},
