@@ -23,6 +23,15 @@ public:
     }
 
     const JobContext *job() const { return m_job; }
+    // A fresh count of another stride that asks (or only reads) the same job the same way: for
+    // work this loop hands a stretch to, on the same thread.
+    template <std::size_t Other>
+    StrideStop<Other> alike() const
+    {
+        StrideStop<Other> stop(m_job);
+        stop.m_readOnly = m_readOnly;
+        return stop;
+    }
 
     // Counts units done and asks once a stride is full.
     void done(std::size_t units = 1)
@@ -47,6 +56,9 @@ public:
     }
 
 private:
+    template <std::size_t>
+    friend class StrideStop;
+
     const JobContext *m_job;
     bool m_readOnly = false;
     std::size_t m_count = 0;

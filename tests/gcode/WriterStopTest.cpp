@@ -172,6 +172,20 @@ TestPath flatZigzag(int moves)
     return t;
 }
 
+// Circles on one level, a point every two degrees: a run the fit takes as arcs, checked point by
+// point.
+TestPath flatCircles(int moves)
+{
+    PathBuilder path({20.0f, 0.0f, 5.0f});
+    path.travel({20.0f, 0.0f, -1.0f});
+    for (int k = 1; k <= moves; ++k) {
+        const double a = 2.0 * 3.14159265358979 * double(k % 180) / 180.0;
+        const float r = 20.0f + float(k / 180 % 10);
+        path.cut({r * float(std::cos(a)), r * float(std::sin(a)), -1.0f});
+    }
+    return path.build();
+}
+
 struct StopCase
 {
     const char *writer;
@@ -190,6 +204,9 @@ TEST(WriterStop, EveryWriterStopsInsideOneLargeToolpath)
         {"laser raster", exporting(false, [] { return stopRaster(600, 400); })},
         {"arc polyline", arcPolyline(false, [] { return stopZigzag(150000, false); })},
         {"arc polyline, one level", arcPolyline(false, [] { return flatZigzag(150000); })},
+        {"arc polyline, a million points on one level", arcPolyline(false, [] { return flatZigzag(1000000); })},
+        // Gathered in less than one of the walk's strides: only the fit of the run can ask.
+        {"arc polyline, one level of arcs", arcPolyline(false, [] { return flatCircles(16000); })},
         {"arc polyline, drilling", arcPolyline(true, [] { return stopZigzag(60000, false); })},
     };
     for (const StopCase &c : cases) {

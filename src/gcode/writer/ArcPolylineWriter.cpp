@@ -71,10 +71,11 @@ void appendArc(std::string &out, const FitSegArc &arc, float feedRate)
 // A run of points at the feed as fitted lines and arcs. The fitter's pieces chain from the
 // machine's position, so each line's first point is where the tool already stands. Depends on
 // nothing but its arguments: the writer gathers a run only while the feed is in force, and an
-// arc line leaves it so.
-void appendFittedRun(std::string &out, const Run &run, float feedRate)
+// arc line leaves it so. The fit hears a Stop as stop does; a Stop writes nothing of the run.
+void appendFittedRun(std::string &out, const Run &run, float feedRate,
+                     toolpath::SegmentFitter::Stop &stop)
 {
-    for (const auto &piece : toolpath::SegmentFitter::fit(run)) {
+    for (const auto &piece : toolpath::SegmentFitter::fit(run, stop)) {
         if (const auto *line = dynamic_cast<const FitSegLine *>(piece.get())) {
             for (std::size_t k = 1; k < line->points.size(); ++k)
                 appendShortest(out, "G1 X{} Y{}\n", R(line->points[k].x), R(line->points[k].y));
@@ -334,7 +335,9 @@ private:
             return;
         gathering = false;
         gatherRun(runPoints, span, geometry->positions.data());
-        appendFittedRun(out, runPoints, p.feedRate);
+        // A run of millions of points on one level is fitted whole: the fit asks as the walk does.
+        auto fitStop = ask.alike<toolpath::SegmentFitter::Stop::kStride>();
+        appendFittedRun(out, runPoints, p.feedRate, fitStop);
     }
 
     GcodeWriter &w;

@@ -68,7 +68,7 @@ inline Band band(double x, double lo, double hi, double slack)
 
 // Looks for a Stop once every few thousand points of work: one arc of a long spiral chain may
 // be grown and halved over a hundred thousand points.
-using StopLook = StrideStop<4096>;
+using StopLook = ArcFitter::StopLook;
 
 // The distance from q to the chord a-b.
 double chordDistance(const glm::dvec3 &q, const glm::dvec3 &a, const glm::dvec3 &b)
@@ -414,6 +414,12 @@ std::vector<ArcFitterSegment> ArcFitter::fitArcsUntil(ListView<glm::vec3> points
                                                       const JobContext *job)
 {
     StopLook look = StopLook::reading(job);
+    return fitArcs(points, zLimit, look);
+}
+
+std::vector<ArcFitterSegment> ArcFitter::fitArcs(ListView<glm::vec3> points, double zLimit,
+                                                 StopLook &look)
+{
     std::vector<ArcFitterSegment> out;
     const glm::vec3 *p = points.data();
     const std::size_t n = points.size();

@@ -12,6 +12,8 @@
 #include <vector>
 
 class JobContext;
+template <std::size_t Stride>
+class StrideStop;
 
 namespace toolpath {
 
@@ -35,6 +37,11 @@ public:
     // only read, never asked, so it may be any thread's.
     static std::vector<ArcFitterSegment> fitArcsUntil(ListView<glm::vec3> points, double zLimit,
                                                       const JobContext *job);
+    // fitArcs counting its points of work on look, which asks (or reads) its job once a stride
+    // is full: for a caller whose fit is part of a loop that asks.
+    using StopLook = StrideStop<4096>;
+    static std::vector<ArcFitterSegment> fitArcs(ListView<glm::vec3> points, double zLimit,
+                                                 StopLook &look);
 
     // Joins consecutive planar arcs of one circle (centres and radii within 1 % of the first
     // arc's radius, same direction) into one arc through the run's start, the last arc's start

@@ -4,6 +4,9 @@
 #include "ArcGeometry.h"
 #include "../core/Polyline.h"
 
+#include <platform/StrideStop.h>
+
+#include <algorithm>
 #include <cmath>
 
 namespace toolpath {
@@ -108,8 +111,10 @@ void appendArc(SegmentFitter::Result &out, const std::vector<glm::dvec2> &p, std
 // halves the stretch and tries again; stretches too short for an arc become lines. Each level
 // of halving looks at every point once, so the work is n log n at worst.
 void appendCheckedStretch(SegmentFitter::Result &out, const std::vector<glm::dvec2> &p,
-                          std::size_t first, std::size_t last)
+                          std::size_t first, std::size_t last, SegmentFitter::Stop &stop)
 {
+    // Each try looks at every point of the stretch.
+    stop.done(last - first + 1);
     if (last - first + 1 < kMinArcRun) {
         appendLine(out, p, first, last);
         return;
@@ -124,8 +129,8 @@ void appendCheckedStretch(SegmentFitter::Result &out, const std::vector<glm::dve
         return;
     }
     const std::size_t middle = (first + last) / 2;
-    appendCheckedStretch(out, p, first, middle);
-    appendCheckedStretch(out, p, middle, last);
+    appendCheckedStretch(out, p, first, middle, stop);
+    appendCheckedStretch(out, p, middle, last, stop);
 }
 
 } // namespace
@@ -143,6 +148,12 @@ std::vector<glm::dvec2> extractPointRange(const std::vector<glm::dvec2> &points,
 
 SegmentFitter::Result SegmentFitter::fit(const std::vector<glm::dvec2> &points)
 {
+    Stop none;
+    return fit(points, none);
+}
+
+SegmentFitter::Result SegmentFitter::fit(const std::vector<glm::dvec2> &points, Stop &stop)
+{
     Result out;
     if (points.empty())
         return out;
@@ -152,10 +163,15 @@ SegmentFitter::Result SegmentFitter::fit(const std::vector<glm::dvec2> &points)
     }
     ArcFitter::Points flat;
     flat.reserve(points.size());
-    for (const glm::dvec2 &p : points)
-        flat.emplace_back(static_cast<float>(p.x), static_cast<float>(p.y), 0.0f);
-    const std::vector<ArcFitterSegment> fitted =
-        ArcFitter::mergeArcs(ArcFitter::fitArcs(flat, kPlanarZLimit));
+    for (std::size_t from = 0; from < points.size(); from += Stop::kStride) {
+        const std::size_t to = std::min(points.size(), from + Stop::kStride);
+        for (std::size_t k = from; k < to; ++k)
+            flat.emplace_back(static_cast<float>(points[k].x), static_cast<float>(points[k].y),
+                              0.0f);
+        stop.done(to - from);
+    }
+    const std::vector<ArcFitterSegment> fitted = ArcFitter::mergeArcs(
+        ArcFitter::fitArcs(ListView<glm::vec3>(flat), kPlanarZLimit, stop));
 
     // Only the stretches the fitter found round are taken from it; its circles are judged in
     // float against a share of the radius, so each stretch is checked again in double against
@@ -163,18 +179,23 @@ SegmentFitter::Result SegmentFitter::fit(const std::vector<glm::dvec2> &points)
     // full precision and no stretch the fitter dropped goes missing.
     std::size_t covered = 0;
     for (const ArcFitterSegment &s : fitted) {
+        stop.done();
         if (!isArc(s) || s.arc_start_index < covered || s.arc_end_index >= points.size()
             || s.arc_end_index <= s.arc_start_index)
             continue;
         const auto first = static_cast<std::size_t>(s.arc_start_index);
         const auto last = static_cast<std::size_t>(s.arc_end_index);
-        if (covered < first)
+        if (covered < first) {
+            stop.done(first - covered);
             appendLine(out, points, covered, first);
-        appendCheckedStretch(out, points, first, last);
+        }
+        appendCheckedStretch(out, points, first, last, stop);
         covered = last;
     }
-    if (covered + 1 < points.size())
+    if (covered + 1 < points.size()) {
+        stop.done(points.size() - covered);
         appendLine(out, points, covered, points.size() - 1);
+    }
     return out;
 }
 

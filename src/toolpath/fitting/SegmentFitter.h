@@ -9,6 +9,9 @@
 #include <memory>
 #include <vector>
 
+template <std::size_t Stride>
+class StrideStop;
+
 namespace toolpath {
 
 // Fits circular arcs to a 2D point run for writing it with G2/G3. Stateless; any thread.
@@ -27,6 +30,11 @@ public:
     // finite and its direction the one the points turn; a stretch that fails either stays
     // lines or is split into arcs that pass. Points that are not numbers are never fitted.
     static Result fit(const std::vector<glm::dvec2> &points);
+    // fit counting its points of work on stop, which asks (or reads) its job once every stride
+    // of them: a run of millions of points is heard within a stride. A Stop comes out as
+    // JobCancelled with nothing fitted; otherwise the pieces are fit's.
+    using Stop = StrideStop<4096>;
+    static Result fit(const std::vector<glm::dvec2> &points, Stop &stop);
 };
 
 // Points first to last of the list, both included (last is clamped to the list's end).

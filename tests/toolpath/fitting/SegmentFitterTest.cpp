@@ -2,14 +2,19 @@
 
 #include <toolpath/path/ContourSet.h>
 
+#include <platform/Job.h>
+#include <platform/StrideStop.h>
+
 #include <glm/geometric.hpp>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -292,6 +297,116 @@ TEST(ContourSet, BuildFitSegsSplitsAtArcEnds)
     EXPECT_EQ(r[1]->kind, 1);
     EXPECT_EQ(static_cast<const FitSegArc &>(*r[0]).start, path.front());
     expectFaithful(path, r, "arc then line");
+}
+
+// Answers yes from the ask (or read) after `quiet` on, never when negative; counts both.
+class StopAfter : public JobContext
+{
+public:
+    explicit StopAfter(long quiet) : m_quiet(quiet) {}
+    bool cancelled() const override { return yes(asks); }
+    bool stopRequested() const override { return yes(reads); }
+    void progress(double, const QString & = QString()) override {}
+    mutable long asks = 0;
+    mutable long reads = 0;
+
+private:
+    bool yes(long &count) const { return ++count > m_quiet && m_quiet >= 0; }
+    long m_quiet;
+};
+
+bool samePieces(const SegmentFitter::Result &a, const SegmentFitter::Result &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        if (a[k]->kind != b[k]->kind)
+            return false;
+        if (const auto *line = dynamic_cast<const FitSegLine *>(a[k].get())) {
+            if (line->points != static_cast<const FitSegLine &>(*b[k]).points)
+                return false;
+        } else {
+            const auto &x = static_cast<const FitSegArc &>(*a[k]);
+            const auto &y = static_cast<const FitSegArc &>(*b[k]);
+            if (x.start != y.start || x.end != y.end || x.center != y.center
+                || x.clockwise != y.clockwise)
+                return false;
+        }
+    }
+    return true;
+}
+
+// Runs of a million points: arcs of circles, straight rows, and rows broken by round corners.
+Points2 millionOnCircles()
+{
+    Points2 p;
+    for (int k = 0; k < 1000000; ++k) {
+        const double a = 2 * kPi * double(k % 360) / 360.0;
+        const double r = 20.0 + double(k / 360 % 10);
+        p.push_back({r * std::cos(a), r * std::sin(a)});
+    }
+    return p;
+}
+
+Points2 millionInRows()
+{
+    Points2 p;
+    for (int k = 0; k < 1000000; ++k) {
+        const double x = double(k % 200) * 0.5;
+        p.push_back({(k / 200) % 2 == 0 ? x : 99.5 - x, double(k / 200) * 0.1});
+    }
+    return p;
+}
+
+Points2 millionRoundedRows()
+{
+    Points2 p;
+    for (int row = 0; p.size() < 1000000; ++row) {
+        const double y = row * 4.0;
+        for (int k = 0; k < 100; ++k)
+            p.push_back({double(k), y});
+        const Points2 turn = arcPoints({99.0, y + 2.0}, 2.0, -90, 3, 61);
+        p.insert(p.end(), turn.begin() + 1, turn.end() - 1);
+        for (int k = 99; k >= 0; --k)
+            p.push_back({double(k), y + 4.0});
+    }
+    return p;
+}
+
+// The fit of one long run hears a Stop inside itself, asking or only reading as its stop was
+// made: a Stop half way through its asks ends it there with nothing fitted, and without one
+// its pieces are those of the fit that hears none.
+TEST(SegmentFitter, TheFitOfALongRunStopsWithinAStride)
+{
+    const struct
+    {
+        const char *name;
+        std::function<Points2()> points;
+    } runs[] = {{"circles", millionOnCircles}, {"rows", millionInRows},
+                {"rounded rows", millionRoundedRows}};
+    for (const auto &run : runs) {
+        const Points2 points = run.points();
+        const SegmentFitter::Result plain = SegmentFitter::fit(points);
+        for (const bool reading : {false, true}) {
+            SCOPED_TRACE(std::string(run.name) + (reading ? ", reading" : ", asking"));
+            auto make = [reading](const JobContext *job) {
+                return reading ? SegmentFitter::Stop::reading(job) : SegmentFitter::Stop(job);
+            };
+            // A job that never says yes: its counts are how often the fit looks.
+            StopAfter never(-1);
+            SegmentFitter::Stop heard = make(&never);
+            EXPECT_TRUE(samePieces(SegmentFitter::fit(points, heard), plain));
+            const long looks = reading ? never.reads : never.asks;
+            EXPECT_EQ(reading ? never.asks : never.reads, 0);
+            ASSERT_GT(looks, 2);
+            const long quiet = looks / 2;
+            StopAfter stopped(quiet);
+            SegmentFitter::Stop stop = make(&stopped);
+            EXPECT_THROW(SegmentFitter::fit(points, stop), JobCancelled);
+            // Heard at the look that said yes, with nothing looked at after it.
+            EXPECT_EQ(reading ? stopped.reads : stopped.asks, quiet + 1);
+        }
+    }
 }
 
 TEST(ExtractPointRange, TakesBothEndsAndClampsToTheList)
