@@ -381,7 +381,9 @@ void fittedInPieces(GcodeWriter &w, std::string &out, const ToolpathGeometry &g,
             ++k;
         return k;
     };
-    const GcodeWriter before = w;
+    // The helpers ask no job: they read its Stop through helperStop.
+    GcodeWriter before = w;
+    before.job = nullptr;
     // The helpers read the job's Stop without asking it, and that the pieces are dropped (a
     // Stop or an error left them), so that the end does not wait for long pieces written to no
     // use. Outlives the work, whose pieces in flight read it until the work's end has waited.
@@ -396,7 +398,9 @@ void fittedInPieces(GcodeWriter &w, std::string &out, const ToolpathGeometry &g,
             if (piece.written
                 && (piece.first == 0 || differs(v.x, w.lastX) || differs(v.y, w.lastY))) {
                 out += piece.text;
+                const JobContext *job = w.job;
                 w = piece.state;
+                w.job = job;
                 return;
             }
             ArcPolylineText here(w, out, p);
