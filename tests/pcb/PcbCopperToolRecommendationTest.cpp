@@ -318,13 +318,13 @@ TEST(PcbCopperToolRecommendation, ProgressAndStopThroughTheJob)
 // recommendation, plain and through a job, whose progress still only rises.
 TEST(PcbCopperToolRecommendation, ClearanceBesideTheSuitabilityAnswersAsAfterIt)
 {
-    // A board-sized field of pads whose gaps shrink along the rows, so the first gap below the
-    // narrowest tool in the search's order is not the narrowest one.
+    // A board-sized field of pad pairs: those met first (the left column) part by 0.12, below
+    // the narrowest tool's 0.137 but not the narrowest gap, which lies further on.
     Clip::PathsD field;
     for (int row = 0; row < 12; ++row)
         for (int column = 0; column < 16; ++column) {
             const double x = 3.0 + 5.0 * column, y = 3.0 + 6.0 * row;
-            const double gap = 0.06 + 0.01 * ((row * 7 + column * 3) % 11);
+            const double gap = column == 0 ? 0.12 : 0.06 + 0.01 * ((row * 7 + column * 3) % 11);
             field.push_back(rect(x, y, x + 2.0, y + 4.0));
             field.push_back(rect(x + 2.0 + gap, y, x + 4.0, y + 4.0));
         }
