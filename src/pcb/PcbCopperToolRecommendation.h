@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 struct PcbCopperToolRecommendation
@@ -56,6 +57,12 @@ struct PcbCopperAnalyses
         suitability;
     std::function<PcbClearanceResult(double maximumRelevantWidth, double triggerWidth)> clearance;
     std::function<PcbCoverageResult(double toolDiameter)> coverage;
+    // Optional: begins clearance(maximum, trigger) on a shared worker, beside the suitability;
+    // clearance with the same question then takes its answer (waiting for it, or running it
+    // itself if no worker has begun it). Dropping what it returns untaken stops the search at
+    // its next check.
+    std::function<std::shared_ptr<void>(double maximumRelevantWidth, double triggerWidth)>
+        beginClearance;
 };
 
 // outlineConfirmed: the board outline of the outline side is confirmed (else the user is

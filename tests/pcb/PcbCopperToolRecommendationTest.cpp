@@ -312,3 +312,71 @@ TEST(PcbCopperToolRecommendation, ProgressAndStopThroughTheJob)
     EXPECT_THROW(analyzeToolSuitability(PcbCopperRegion{copper}, outline, 1, {0.2}, 1.0, coverage),
                  JobCancelled);
 }
+
+// The clearance begun beside the suitability answers as the one asked after it: on boards
+// whose first gap below the narrowest tool, narrowest gap or lack of copper decides the
+// recommendation, plain and through a job, whose progress still only rises.
+TEST(PcbCopperToolRecommendation, ClearanceBesideTheSuitabilityAnswersAsAfterIt)
+{
+    // A board-sized field of pad pairs: those met first (the left column) part by 0.12, below
+    // the narrowest tool's 0.137 but not the narrowest gap, which lies further on.
+    Clip::PathsD field;
+    for (int row = 0; row < 12; ++row)
+        for (int column = 0; column < 16; ++column) {
+            const double x = 3.0 + 5.0 * column, y = 3.0 + 6.0 * row;
+            const double gap = column == 0 ? 0.12 : 0.06 + 0.01 * ((row * 7 + column * 3) % 11);
+            field.push_back(rect(x, y, x + 2.0, y + 4.0));
+            field.push_back(rect(x + 2.0 + gap, y, x + 4.0, y + 4.0));
+        }
+    const Clip::PathsD board{rect(0, 0, 100, 80)};
+    const struct
+    {
+        const char *name;
+        Clip::PathsD copper;
+        Clip::PathsD outline;
+    } cases[] = {
+        {"board-sized field", field, board},
+        {"copper touching the edge",
+         {rect(0, 5, 10, 15), rect(10.08, 5, 15, 15), rect(20, 0, 30, 20)},
+         {rect(0, 0, 30, 20)}},
+        {"no copper", {}, {rect(0, 0, 30, 20)}},
+        {"single gap below every tool", {rect(5, 5, 10, 15), rect(10.1, 5, 15, 15)},
+         {rect(0, 0, 30, 20)}},
+        {"single gap above the narrowest tool", {rect(5, 5, 10, 15), rect(10.15, 5, 15, 15)},
+         {rect(0, 0, 30, 20)}},
+        {"single gap where a tool isolates", {rect(5, 5, 10, 15), rect(10.25, 5, 15, 15)},
+         {rect(0, 0, 30, 20)}},
+    };
+    const auto expectSame = [](const PcbCopperToolRecommendation &beside,
+                               const PcbCopperToolRecommendation &after) {
+        EXPECT_EQ(beside.ok, after.ok);
+        EXPECT_EQ(beside.message, after.message);
+        EXPECT_EQ(beside.warning, after.warning);
+        EXPECT_EQ(beside.toolIds, after.toolIds);
+        EXPECT_EQ(beside.isolationVerified, after.isolationVerified);
+        EXPECT_EQ(beside.clearanceMeasured, after.clearanceMeasured);
+        EXPECT_EQ(beside.minimumClearance, after.minimumClearance);
+        EXPECT_EQ(beside.triggerHit, after.triggerHit);
+        EXPECT_EQ(beside.noGapBelowMaximum, after.noGapBelowMaximum);
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        pcbForgetCopperSuitability();
+        const PcbCopperAnalyses beside = pcbContourAnalyses(PcbCopperRegion{c.copper}, c.outline, 1);
+        ASSERT_TRUE(beside.beginClearance);
+        PcbCopperAnalyses after = beside;
+        after.beginClearance = {};
+        const PcbCopperToolRecommendation expected =
+            recommendCopperTools(library(), true, 0.05, after);
+        pcbForgetCopperSuitability();
+        expectSame(recommendCopperTools(library(), true, 0.05, beside), expected);
+
+        pcbForgetCopperSuitability();
+        StoppableJob job;
+        const PcbCopperAnalyses withJob =
+            pcbContourAnalyses(PcbCopperRegion{c.copper}, c.outline, 1, job);
+        ASSERT_TRUE(withJob.beginClearance);
+        expectSame(recommendCopperTools(library(), true, 0.05, withJob, job), expected);
+        EXPECT_TRUE(std::is_sorted(job.fractions.begin(), job.fractions.end()));
+    }
+}
