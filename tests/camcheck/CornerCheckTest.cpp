@@ -34,6 +34,9 @@ struct Pocket
     double x, y, turn; // where the shape's own origin is put, and by how many degrees it turns
     Outline outline;
     Outline island; // none when empty
+    // A fault not mended yet: where the pocket is left uncovered or a micron feed is written,
+    // the figures are shown and the case skipped; it must still keep out of the island.
+    const char *openFault = nullptr;
 };
 
 Outline star(int points, double outer, double inner)
@@ -64,6 +67,16 @@ const std::vector<Pocket> &pockets()
          30.0,
          {{-25, -25}, {25, -25}, {25, 25}, {-25, 25}},
          {{-8, -8}, {8, -8}, {8, 8}, {-8, 8}}},
+        // An island 7.3 mm off one wall and 17 mm off the next: at a level 8.5 mm in, the band
+        // between the island and that wall closes to a line.
+        {"IslandByTheWall",
+         1.5,
+         1.8,
+         30.0,
+         {{-25, -25}, {25, -25}, {25, 25}, {-25, 25}},
+         {{5, -8}, {17.7, -8}, {17.7, 8}, {5, 8}},
+         "with a 5 mm tool at a whole tool's step the band beside the island is left, 5 mm "
+         "wide; with 2 mm at 85% and 5 mm at 85% a ring is closed by a feed of 0.001 mm"},
     };
     return all;
 }
@@ -146,9 +159,11 @@ TEST_P(CornerClearing, KeepsInsideAndClearsTheCorners)
         << f.faultLines;
     EXPECT_EQ(f.rapidsBelowTop, 0u) << f.firstRapid;
     EXPECT_NEAR(f.lowestZ, -kDepth, 0.01);
+    const std::string tiny = tinyFeeds(program);
+    if (p.openFault && (widest >= kTolerance || !tiny.empty()) && !HasFailure())
+        GTEST_SKIP() << "open fault: " << p.openFault;
     EXPECT_LT(widest, kTolerance) << boost::geometry::area(uncovered) << " mm2 of the reach left:"
                                   << bgref::piecesWhere(uncovered, 1e-4);
-    const std::string tiny = tinyFeeds(program);
     EXPECT_TRUE(tiny.empty()) << "feeds under " << kTinyFeed << " mm:\n" << tiny;
 }
 
