@@ -34,8 +34,8 @@ struct Pocket
     double x, y, turn; // where the shape's own origin is put, and by how many degrees it turns
     Outline outline;
     Outline island; // none when empty
-    // A fault not mended yet: where the pocket is left uncovered or a micron feed is written,
-    // the figures are shown and the case skipped; it must still keep out of the island.
+    // A fault not mended yet: where a micron feed is written the figures are shown and the
+    // case skipped; it must still keep inside, out of the island, and clear the pocket.
     const char *openFault = nullptr;
 };
 
@@ -68,15 +68,14 @@ const std::vector<Pocket> &pockets()
          {{-25, -25}, {25, -25}, {25, 25}, {-25, 25}},
          {{-8, -8}, {8, -8}, {8, 8}, {-8, 8}}},
         // An island 7.3 mm off one wall and 17 mm off the next: at a level 8.5 mm in, the band
-        // between the island and that wall closes to a line.
+        // between the island and that wall closes to a line, a ring that is not cut.
         {"IslandByTheWall",
          1.5,
          1.8,
          30.0,
          {{-25, -25}, {25, -25}, {25, 25}, {-25, 25}},
          {{5, -8}, {17.7, -8}, {17.7, 8}, {5, 8}},
-         "with a 5 mm tool at a whole tool's step the band beside the island is left, 5 mm "
-         "wide; with 2 mm at 85% and 5 mm at 85% a ring is closed by a feed of 0.001 mm"},
+         "at 85% steps of 2 and 5 mm tools a ring is closed by a feed of 0.001 mm"},
     };
     return all;
 }
@@ -159,24 +158,23 @@ TEST_P(CornerClearing, KeepsInsideAndClearsTheCorners)
         << f.faultLines;
     EXPECT_EQ(f.rapidsBelowTop, 0u) << f.firstRapid;
     EXPECT_NEAR(f.lowestZ, -kDepth, 0.01);
-    const std::string tiny = tinyFeeds(program);
-    if (p.openFault && (widest >= kTolerance || !tiny.empty()) && !HasFailure())
-        GTEST_SKIP() << "open fault: " << p.openFault;
     EXPECT_LT(widest, kTolerance) << boost::geometry::area(uncovered) << " mm2 of the reach left:"
                                   << bgref::piecesWhere(uncovered, 1e-4);
+    const std::string tiny = tinyFeeds(program);
+    if (p.openFault && !tiny.empty() && !HasFailure())
+        GTEST_SKIP() << "open fault: " << p.openFault << "\n" << tiny;
     EXPECT_TRUE(tiny.empty()) << "feeds under " << kTinyFeed << " mm:\n" << tiny;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    DrawnPockets, CornerClearing,
-    ::testing::Combine(::testing::Range<std::size_t>(0, pockets().size()),
-                       ::testing::Values(2.0, 3.0, 4.0, 5.0, 6.0),
-                       ::testing::Values(40.0, 60.0, 85.0, 100.0)),
-    [](const ::testing::TestParamInfo<Param> &param) {
-        return std::string(pockets()[std::get<0>(param.param)].name) + "_Tool" +
-               std::to_string(int(std::get<1>(param.param))) + "_Step" +
-               std::to_string(int(std::get<2>(param.param)));
-    });
+INSTANTIATE_TEST_SUITE_P(DrawnPockets, CornerClearing,
+                         ::testing::Combine(::testing::Range<std::size_t>(0, pockets().size()),
+                                            ::testing::Values(2.0, 3.0, 4.0, 5.0, 6.0),
+                                            ::testing::Values(40.0, 60.0, 85.0, 100.0)),
+                         [](const ::testing::TestParamInfo<Param> &param) {
+                             return std::string(pockets()[std::get<0>(param.param)].name) +
+                                    "_Tool" + std::to_string(int(std::get<1>(param.param))) +
+                                    "_Step" + std::to_string(int(std::get<2>(param.param)));
+                         });
 
 } // namespace
 } // namespace camcheck

@@ -101,8 +101,7 @@ TEST_P(CrescentClearing, KeepsOutOfTheIslandAndClearsTheTips)
     ASSERT_EQ(fill.size(), 1u);
     ASSERT_EQ(fill.front().inners().size(), 1u) << "the hole lies inside the outer circle";
 
-    const Program program =
-        clearOnTheRoad(path, {c.name, c.tool, c.stepOver, c.arcFitting});
+    const Program program = clearOnTheRoad(path, {c.name, c.tool, c.stepOver, c.arcFitting});
     ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(program.readerFaults.empty()) << program.readerFaults.front();
 
