@@ -242,6 +242,29 @@ std::vector<std::pair<std::size_t, std::vector<std::size_t>>> regionsLeft(const 
 // are the offsets' arcs.
 constexpr double kTipMargin = 1e-3;
 
+// The length of the closed ring.
+double ringLength(const Clip::PathD &ring)
+{
+    double length = 0.0;
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+        const Clip::PointD &a = ring[i], &b = ring[(i + 1) % ring.size()];
+        length += std::hypot(b.x - a.x, b.y - a.y);
+    }
+    return length;
+}
+
+// The rings more than a micron across on the whole (twice their area over their length): a
+// thinner one lies along a line where a level closes, is not cut as a ring, and reaches
+// nothing beside it.
+Clip::PathsD widerThanAMicron(const Clip::PathsD &K)
+{
+    Clip::PathsD out;
+    for (const Clip::PathD &ring : K)
+        if (2 * std::fabs(Clip::Area(ring)) > kTipMargin * ringLength(ring))
+            out.push_back(ring);
+    return out;
+}
+
 // Whether anything lies beyond the reach of the rings of P and K, asked in hundredths of a
 // millimetre with the reach a hundredth short, so that it holds all there is and more: a whole
 // board's level leaves nothing, and its offsets in full precision cost as much as the level.
@@ -252,7 +275,8 @@ bool leavesPiecesRoughly(const Clip::PathsD &P, const Clip::PathsD &K, double re
     const double simplify = 0.003;
     const Clip::PathsD rest = Clip::Difference(
         offsetLevelByColumns(Clip::SimplifyPaths(P, simplify, true), margin - reach, rough),
-        offsetLevelByColumns(Clip::SimplifyPaths(K, simplify, true), reach - margin, rough),
+        offsetLevelByColumns(Clip::SimplifyPaths(widerThanAMicron(K), simplify, true),
+                             reach - margin, rough),
         Clip::FillRule::NonZero, rough);
     return std::any_of(rest.begin(), rest.end(),
                        [](const Clip::PathD &ring) { return std::fabs(Clip::Area(ring)) > 1e-4; });
@@ -271,17 +295,6 @@ bool stepLeavesPieces(double step, double reach)
 {
     const double stride = std::fabs(step);
     return reach > 0 && stride > reach + kTipMargin && stride <= 2 * reach + kTipMargin;
-}
-
-// The length of the closed ring.
-double ringLength(const Clip::PathD &ring)
-{
-    double length = 0.0;
-    for (std::size_t i = 0; i < ring.size(); ++i) {
-        const Clip::PointD &a = ring[i], &b = ring[(i + 1) % ring.size()];
-        length += std::hypot(b.x - a.x, b.y - a.y);
-    }
-    return length;
 }
 
 // A region the step went past may still hold a middle beyond the tool's reach: the step goes
@@ -331,15 +344,12 @@ void ringLeftMiddles(RingChainState &state, const RingLinkBoundary &boundary, Ch
     if (!K.empty() && stepLeavesPieces(step, reach) &&
         (rough && rough->valid() ? rough->take()
                                  : leavesPiecesRoughly(P, K, reach, state.precision))) {
-        Clip::PathsD rest = Clip::Difference(offset(P, -reach), offset(K, reach),
+        Clip::PathsD rest = Clip::Difference(offset(P, -reach), offset(widerThanAMicron(K), reach),
                                              Clip::FillRule::NonZero, state.precision);
         // The offsets' arcs leave slivers along the rings, far under a micron across on the
         // whole: only pieces wider than that are opened, which trims the slivers they end in,
         // and the opening's own arcs at their pointed ends, a micron across, are taken out.
-        Clip::PathsD wide;
-        for (Clip::PathD &ring : rest)
-            if (2 * std::fabs(Clip::Area(ring)) > kTipMargin * ringLength(ring))
-                wide.push_back(std::move(ring));
+        const Clip::PathsD wide = widerThanAMicron(rest);
         if (!wide.empty())
             rest = Clip::SimplifyPaths(offset(offset(wide, -kTipMargin), kTipMargin),
                                        2 * kTipMargin, true);

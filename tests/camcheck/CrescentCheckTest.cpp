@@ -7,22 +7,12 @@
 // and inside the outer circle, and the discs at the final depth cover all of the ring that a
 // disc of the tool reaches from inside it.
 
-#include "DrawingCase.h"
-#include "DrawingRings.h"
-#include "SweptCheck.h"
-
-#include "../workarea/ExportOnJob.h"
-
-#include <project/ProjectManager.h>
-#include <project/Tool.h>
-#include <project/operation/Pocket2DPath.h>
-#include <render/primitives/Mesh.h>
+#include "ClearingRoad.h"
 
 #include <boost/geometry/algorithms/area.hpp>
 #include <boost/geometry/strategies/cartesian/area.hpp>
 
 #include <QByteArray>
-#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -97,101 +87,22 @@ Region disc(const Drawing::Circle &k)
     return Region{p};
 }
 
-// The cutting moves at the final depth, each run of moves one line: Boost buffers a few long
-// lines far faster than their thousands of segments apart.
-bgref::Lines finalRuns(const Program &program, double lowest)
-{
-    bgref::Lines runs;
-    bool open = false;
-    for (const Program::Cut &m : program.moves) {
-        const bool atFloor = !m.rapid && std::max(m.z0, m.z1) < lowest + kTolerance;
-        if (!atFloor) {
-            open = false;
-            continue;
-        }
-        if (!open || runs.back().back().x() != m.from.x() || runs.back().back().y() != m.from.y())
-            runs.push_back(Line{m.from});
-        runs.back().push_back(m.to);
-        open = true;
-    }
-    return runs;
-}
-
-// Below the writer's rounding twice over.
-constexpr double kTinyFeed = 0.01;
-
-// The program's lines whose feed runs less than kTinyFeed across (arcs by their chords), but
-// does run: plunges and lifts straight down or up are not counted.
-std::string tinyFeeds(const Program &program)
-{
-    std::string out;
-    double across = 0.0;
-    for (std::size_t i = 0; i < program.moves.size(); ++i) {
-        const Program::Cut &m = program.moves[i];
-        if (m.rapid)
-            continue;
-        across += std::hypot(m.to.x() - m.from.x(), m.to.y() - m.from.y());
-        const bool lineEnds = i + 1 == program.moves.size() || program.moves[i + 1].line != m.line;
-        if (!lineEnds)
-            continue;
-        if (across > 0.0 && across < kTinyFeed && m.line > 0)
-            out += program.line(std::size_t(m.line)) + "\n";
-        across = 0.0;
-    }
-    return out;
-}
-
-class CrescentClearing : public DrawingCheck, public ::testing::WithParamInterface<Crescent>
+class CrescentClearing : public ClearingCheck, public ::testing::WithParamInterface<Crescent>
 {
 };
 
 TEST_P(CrescentClearing, KeepsOutOfTheIslandAndClearsTheTips)
 {
     const Crescent &c = GetParam();
-    const QString path = dir.filePath(QStringLiteral("crescent.dxf"));
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        const QByteArray dxf = crescentDxf(c);
-        ASSERT_EQ(file.write(dxf), dxf.size());
-    }
+    const QString path = writeDrawing(crescentDxf(c));
     const Drawing drawing = readDrawing(path.toStdString());
     ASSERT_EQ(drawing.circles.size(), 2u);
     const Region fill = evenOddFill(drawing.rings);
     ASSERT_EQ(fill.size(), 1u);
     ASSERT_EQ(fill.front().inners().size(), 1u) << "the hole lies inside the outer circle";
 
-    std::vector<std::string> uuids;
-    for (Mesh *shape : importShapes(path))
-        uuids.push_back(shape->id);
-    ASSERT_EQ(uuids.size(), 2u);
-    Case pocket{c.name, "", Kind::Pocket, Rule::InsideFill, pocketOffset, true};
-    pocket.tool = c.tool;
-    pocket.arcFitting = c.arcFitting;
-    std::unique_ptr<Paths> record = recordOf(pocket);
-    record->setPathName(QString::fromUtf8(c.name));
-    record->setSelectedMeshes(uuids);
-    pocketOffset(*record);
-    record->getTools().front()->setStepOver(c.stepOver);
-    ASSERT_EQ(calculateOnJob(*record), 0);
-    record->setPathState(1);
-    const QString programPath = dir.filePath(QStringLiteral("program.nc"));
-    QString error;
-    bool &arcFitting = ProjectManager::instance()->projectData().bEnableArcFit;
-    arcFitting = c.arcFitting;
-    const bool exported = controllertest::exportFileOnJob({record.get()}, programPath, &error);
-    arcFitting = false;
-    ASSERT_TRUE(exported) << error.toStdString();
-    QFile file(programPath);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const std::string text = file.readAll().toStdString();
-    if (const char *keep = std::getenv("CAMCHECK_KEEP")) {
-        QFile copy(QString::fromUtf8(keep) + QLatin1Char('/') + QString::fromUtf8(c.name) +
-                   QStringLiteral(".nc"));
-        if (copy.open(QIODevice::WriteOnly))
-            copy.write(text.data(), qint64(text.size()));
-    }
-    const Program program = readProgramByRs274(text);
+    const Program program = clearOnTheRoad(path, {c.name, c.tool, c.stepOver, c.arcFitting});
+    ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(program.readerFaults.empty()) << program.readerFaults.front();
 
     // The outer circle is what the tool may cut in, the hole's disc the island it must not.
@@ -206,10 +117,7 @@ TEST_P(CrescentClearing, KeepsOutOfTheIslandAndClearsTheTips)
 
     // What the discs at the final depth leave of what a disc can reach: only slivers of the
     // chords the circles and the arcs are written with.
-    bgref::Region swept, uncovered;
-    bgref::buffer(finalRuns(program, f.lowestZ), swept, cutter.radius, 720);
-    const Region reach = reachable(fill, cutter.radius);
-    bgref::difference(reach, swept, uncovered);
+    const Region uncovered = uncoveredReach(program, fill, cutter.radius, f.lowestZ);
     const double widest = bgref::widestPiece(uncovered);
     std::printf("[camcheck] %s: %zu cutting moves, at worst %.4f mm into the island and %.4f mm "
                 "out of the circle, deepest cut %.4f, %.5f mm2 left uncovered, widest piece "
