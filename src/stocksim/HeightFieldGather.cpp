@@ -378,35 +378,41 @@ std::uint64_t sweep::flushPending(CompressData &data, PendingRect &pending)
     const std::int64_t cx = std::int64_t(data.countX);
     const float inf = std::numeric_limits<float>::infinity();
     std::uint64_t merged = 0;
-    // The columns to cut are found on the compact fields first and fetched ahead, so their
-    // records arrive side by side instead of one miss after another.
-    constexpr int kAhead = 32;
-    std::array<std::int64_t, kAhead> at;
-    std::array<float, kAhead> bottoms;
+    // The columns to cut are found on the compact fields first and fetched ahead, each cut
+    // once kAhead more have been asked for, so its record has come by then instead of one miss
+    // after another. Each column is cut on its own: the order among them changes nothing.
+    struct Due
+    {
+        DexelColumn *column;
+        float *top;
+        float bottom;
+    };
+    constexpr std::size_t kAhead = 64;
+    std::array<Due, kAhead> due;
+    std::size_t asked = 0;
     for (std::int64_t y = pending.r0; y < pending.r1; ++y) {
         float *cuts = data.pendingCuts.data() + y * cx;
         float *tops = data.columnTops.data() + y * cx;
         DexelColumn *columns = data.columns.data() + y * cx;
-        for (std::int64_t k = pending.c0; k < pending.c1;) {
-            int n = 0;
-            for (; k < pending.c1 && n < kAhead; ++k) {
-                const float bottom = cuts[k];
-                if (!(bottom < tops[k]))
-                    continue;
-                const char *record = reinterpret_cast<const char *>(columns + k);
-                __builtin_prefetch(record, 1);
-                // The count and the first piece may straddle two lines.
-                __builtin_prefetch(record + 2 * sizeof(float) + sizeof(std::int32_t), 1);
-                at[std::size_t(n)] = k;
-                bottoms[std::size_t(n)] = bottom;
-                ++n;
-            }
-            for (int i = 0; i < n; ++i) {
-                const std::int64_t c = at[std::size_t(i)];
-                merged += cutFromAbove(columns[c], tops[c], bottoms[std::size_t(i)]);
-            }
+        for (std::int64_t k = pending.c0; k < pending.c1; ++k) {
+            const float bottom = cuts[k];
+            if (!(bottom < tops[k]))
+                continue;
+            const char *record = reinterpret_cast<const char *>(columns + k);
+            __builtin_prefetch(record, 1);
+            // The count and the first piece may straddle two lines.
+            __builtin_prefetch(record + 2 * sizeof(float) + sizeof(std::int32_t), 1);
+            Due &slot = due[asked % kAhead];
+            if (asked >= kAhead)
+                merged += cutFromAbove(*slot.column, *slot.top, slot.bottom);
+            slot = {columns + k, tops + k, bottom};
+            ++asked;
         }
         std::fill(cuts + pending.c0, cuts + pending.c1, inf);
+    }
+    for (std::size_t i = asked > kAhead ? asked - kAhead : 0; i < asked; ++i) {
+        const Due &slot = due[i % kAhead];
+        merged += cutFromAbove(*slot.column, *slot.top, slot.bottom);
     }
     pending.clear();
     return merged;
