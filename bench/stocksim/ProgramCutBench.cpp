@@ -23,8 +23,9 @@
 // force's time over the cut's and "x_cell" the per-cell one's, timed again beside each cut
 // (higher is faster; the per-cell one only for the programs' own round tools), "threads",
 // "cut_ms" and "cut_cpu_ms" the cut's wall and processor time (every thread's), "cell_ms" the
-// per-cell brute force's, and moves_per_second. Each program's first run also prints how far the cut's column tops lie from the
-// per-cell brute force's.
+// per-cell brute force's, and moves_per_second. Each program's first run on each thread count
+// also prints how far the cut's column tops lie from the per-cell brute force's, and a hash of
+// the stock it left.
 //
 // BM_InProgramCut: the program's own simulator (the simulation view's) on the same program
 // text, its 0.1 mm grid and the same brute force; arguments the program, the thread count, the
@@ -390,13 +391,14 @@ const BruteForces &bruteForces(int which, int shape, int cellIndex)
 // sweeps a flat end, and a ball moving level, exactly over the column centres; a ball moving
 // up or down it places within an eighth of a cell of its path, so a column whose centre lies
 // that close to the swept rim may differ by the whole depth of the cut.
-void reportDeviation(int which, int shape, int cellIndex, const CompressData &data)
+void reportDeviation(int which, int shape, int cellIndex, int threads, const CompressData &data)
 {
     static bool reported[kPrograms][3][2][4] = {};
     const BruteForces &b = bruteForces(which, shape, cellIndex);
     if (b.perCellTops.empty())
         return;
-    bool &done = reported[which][shape][cellIndex][0];
+    // Once per thread count: each must leave the stock one thread leaves.
+    bool &done = reported[which][shape][cellIndex][std::min(threads, 4) - 1];
     if (done)
         return;
     done = true;
@@ -410,11 +412,24 @@ void reportDeviation(int which, int shape, int cellIndex, const CompressData &da
         worst = std::max(worst, gap);
         off += gap > 0.5 * data.cellSize ? 1 : 0;
     }
+    // Every piece of every column, bit for bit: a faster cut must leave the same stock.
+    std::uint64_t hash = 1469598103934665603ull;
+    const auto mix = [&hash](const void *bytes, std::size_t size) {
+        for (std::size_t i = 0; i < size; ++i) {
+            hash ^= static_cast<const unsigned char *>(bytes)[i];
+            hash *= 1099511628211ull;
+        }
+    };
+    for (const DexelColumn &c : data.columns) {
+        mix(&c.segmentCount, sizeof c.segmentCount);
+        for (std::int32_t i = 0; i < c.segmentCount && i < DexelColumn::kMaxSegments; ++i)
+            mix(c.segments[std::size_t(i)].data(), 2 * sizeof(float));
+    }
     std::fprintf(stderr,
-                 "%s, tool %d, %.2f mm: column tops within %.4f mm of the per-cell brute force, "
-                 "%zu of %zu columns more than half a cell off\n",
-                 programName(which), shape, double(kCells[cellIndex]), worst, off,
-                 data.columns.size());
+                 "%s, tool %d, %.2f mm, %d threads: column tops within %.4f mm of the per-cell "
+                 "brute force, %zu of %zu columns more than half a cell off; stock %016llx\n",
+                 programName(which), shape, double(kCells[cellIndex]), threads, worst, off,
+                 data.columns.size(), static_cast<unsigned long long>(hash));
 }
 
 void BM_ProgramCut(benchmark::State &state)
@@ -457,7 +472,7 @@ void BM_ProgramCut(benchmark::State &state)
         benchmark::DoNotOptimize(data.columns.data());
         if (ownHeights) {
             state.PauseTiming();
-            reportDeviation(which, shape, cellIndex, data);
+            reportDeviation(which, shape, cellIndex, threads, data);
             state.ResumeTiming();
         }
     }

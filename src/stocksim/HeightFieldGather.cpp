@@ -378,35 +378,41 @@ std::uint64_t sweep::flushPending(CompressData &data, PendingRect &pending)
     const std::int64_t cx = std::int64_t(data.countX);
     const float inf = std::numeric_limits<float>::infinity();
     std::uint64_t merged = 0;
-    // The columns to cut are found on the compact fields first and fetched ahead, so their
-    // records arrive side by side instead of one miss after another.
-    constexpr int kAhead = 32;
-    std::array<std::int64_t, kAhead> at;
-    std::array<float, kAhead> bottoms;
+    // The columns to cut are found on the compact fields first and fetched ahead, each cut
+    // once kAhead more have been asked for, so its record has come by then instead of one miss
+    // after another. Each column is cut on its own: the order among them changes nothing.
+    struct Due
+    {
+        DexelColumn *column;
+        float *top;
+        float bottom;
+    };
+    constexpr std::size_t kAhead = 64;
+    std::array<Due, kAhead> due;
+    std::size_t asked = 0;
     for (std::int64_t y = pending.r0; y < pending.r1; ++y) {
         float *cuts = data.pendingCuts.data() + y * cx;
         float *tops = data.columnTops.data() + y * cx;
         DexelColumn *columns = data.columns.data() + y * cx;
-        for (std::int64_t k = pending.c0; k < pending.c1;) {
-            int n = 0;
-            for (; k < pending.c1 && n < kAhead; ++k) {
-                const float bottom = cuts[k];
-                if (!(bottom < tops[k]))
-                    continue;
-                const char *record = reinterpret_cast<const char *>(columns + k);
-                __builtin_prefetch(record, 1);
-                // The count and the first piece may straddle two lines.
-                __builtin_prefetch(record + 2 * sizeof(float) + sizeof(std::int32_t), 1);
-                at[std::size_t(n)] = k;
-                bottoms[std::size_t(n)] = bottom;
-                ++n;
-            }
-            for (int i = 0; i < n; ++i) {
-                const std::int64_t c = at[std::size_t(i)];
-                merged += cutFromAbove(columns[c], tops[c], bottoms[std::size_t(i)]);
-            }
+        for (std::int64_t k = pending.c0; k < pending.c1; ++k) {
+            const float bottom = cuts[k];
+            if (!(bottom < tops[k]))
+                continue;
+            const char *record = reinterpret_cast<const char *>(columns + k);
+            __builtin_prefetch(record, 1);
+            // The count and the first piece may straddle two lines.
+            __builtin_prefetch(record + 2 * sizeof(float) + sizeof(std::int32_t), 1);
+            Due &slot = due[asked % kAhead];
+            if (asked >= kAhead)
+                merged += cutFromAbove(*slot.column, *slot.top, slot.bottom);
+            slot = {columns + k, tops + k, bottom};
+            ++asked;
         }
         std::fill(cuts + pending.c0, cuts + pending.c1, inf);
+    }
+    for (std::size_t i = asked > kAhead ? asked - kAhead : 0; i < asked; ++i) {
+        const Due &slot = due[i % kAhead];
+        merged += cutFromAbove(*slot.column, *slot.top, slot.bottom);
     }
     pending.clear();
     return merged;
@@ -425,61 +431,85 @@ void patchRange(float s, float lo, float hi, float mapMin, std::int64_t count, s
 }
 
 // The columns [first, past) whose centres lie within radius of the segment from a to a + d in
-// the plane, on the row whose centre is at height y: the stadium the tool's disc sweeps is
-// convex, so they are one run, the hull of the end discs' runs and the band's between them.
-bool stadiumRun(const double a[2], const double d[2], double radius, double y, double minX,
-                double cell, std::int64_t &first, std::int64_t &past)
+// the plane, row by row: the stadium the tool's disc sweeps is convex, so on each row they are
+// one run, the hull of the end discs' runs and the band's between them. What does not change
+// from row to row is worked out once per move, by the same operations, so each row's run comes
+// out to the same bits.
+class StadiumRows
 {
-    double lo = std::numeric_limits<double>::infinity();
-    double hi = -lo;
-    for (const double t : {0.0, 1.0}) {
-        const double dy = y - (a[1] + t * d[1]);
-        const double q = radius * radius - dy * dy;
-        if (q >= 0) {
-            const double w = std::sqrt(q);
-            lo = std::min(lo, a[0] + t * d[0] - w);
-            hi = std::max(hi, a[0] + t * d[0] + w);
+public:
+    StadiumRows(const double a[2], const double d[2], double radius, double minX, double cell)
+        : m_radius(radius), m_r2(radius * radius), m_minX(minX), m_cell(cell), m_a0(a[0]),
+          m_a1(a[1])
+    {
+        for (int t = 0; t < 2; ++t) {
+            m_endX[t] = a[0] + double(t) * d[0];
+            m_endY[t] = a[1] + double(t) * d[1];
+        }
+        m_length = std::hypot(d[0], d[1]);
+        if (m_length > 0) {
+            m_ux = d[0] / m_length;
+            m_uy = d[1] / m_length;
         }
     }
-    const double length = std::hypot(d[0], d[1]);
-    if (length > 0) {
-        // Across the segment within the radius and along it within its length, both linear
-        // in x along the row.
-        const double ux = d[0] / length, uy = d[1] / length;
-        const double ry = y - a[1];
-        double b0 = -std::numeric_limits<double>::infinity();
-        double b1 = -b0;
-        bool any = true;
-        const auto within = [&](double slope, double offset, double low, double high) {
-            // low <= slope * (x - a[0]) + offset <= high
-            if (slope == 0) {
-                any = any && offset >= low && offset <= high;
-                return;
+
+    // The run on the row whose centre is at height y; false when the row has none.
+    bool run(double y, std::int64_t &first, std::int64_t &past) const
+    {
+        double lo = std::numeric_limits<double>::infinity();
+        double hi = -lo;
+        for (int t = 0; t < 2; ++t) {
+            const double dy = y - m_endY[t];
+            const double q = m_r2 - dy * dy;
+            if (q >= 0) {
+                const double w = std::sqrt(q);
+                lo = std::min(lo, m_endX[t] - w);
+                hi = std::max(hi, m_endX[t] + w);
             }
-            double e0 = (low - offset) / slope, e1 = (high - offset) / slope;
-            if (e0 > e1)
-                std::swap(e0, e1);
-            b0 = std::max(b0, a[0] + e0);
-            b1 = std::min(b1, a[0] + e1);
-        };
-        within(-uy, ux * ry, -radius, radius);
-        within(ux, uy * ry, 0.0, length);
-        if (any && b0 <= b1) {
-            lo = std::min(lo, b0);
-            hi = std::max(hi, b1);
         }
+        if (m_length > 0) {
+            // Across the segment within the radius and along it within its length, both
+            // linear in x along the row.
+            const double ry = y - m_a1;
+            double b0 = -std::numeric_limits<double>::infinity();
+            double b1 = -b0;
+            bool any = true;
+            const auto within = [&](double slope, double offset, double low, double high) {
+                // low <= slope * (x - a[0]) + offset <= high
+                if (slope == 0) {
+                    any = any && offset >= low && offset <= high;
+                    return;
+                }
+                double e0 = (low - offset) / slope, e1 = (high - offset) / slope;
+                if (e0 > e1)
+                    std::swap(e0, e1);
+                b0 = std::max(b0, m_a0 + e0);
+                b1 = std::min(b1, m_a0 + e1);
+            };
+            within(-m_uy, m_ux * ry, -m_radius, m_radius);
+            within(m_ux, m_uy * ry, 0.0, m_length);
+            if (any && b0 <= b1) {
+                lo = std::min(lo, b0);
+                hi = std::max(hi, b1);
+            }
+        }
+        if (!(lo <= hi))
+            return false;
+        // Centres minX + (i + 0.5) cell in [lo, hi].
+        const double i0 = std::ceil((lo - m_minX) / m_cell - 0.5);
+        const double i1 = std::floor((hi - m_minX) / m_cell - 0.5);
+        if (!(i0 <= i1) || i1 < -1.0 || i0 > 9.0e18)
+            return false;
+        first = std::int64_t(std::max(i0, -1.0));
+        past = i1 >= 9.0e18 ? std::numeric_limits<std::int64_t>::max() : std::int64_t(i1) + 1;
+        return true;
     }
-    if (!(lo <= hi))
-        return false;
-    // Centres minX + (i + 0.5) cell in [lo, hi].
-    const double i0 = std::ceil((lo - minX) / cell - 0.5);
-    const double i1 = std::floor((hi - minX) / cell - 0.5);
-    if (!(i0 <= i1) || i1 < -1.0 || i0 > 9.0e18)
-        return false;
-    first = std::int64_t(std::max(i0, -1.0));
-    past = i1 >= 9.0e18 ? std::numeric_limits<std::int64_t>::max() : std::int64_t(i1) + 1;
-    return true;
-}
+
+private:
+    double m_radius, m_r2, m_minX, m_cell, m_a0, m_a1;
+    double m_endX[2]{}, m_endY[2]{};
+    double m_length = 0, m_ux = 0, m_uy = 0;
+};
 
 // The swept round tool itself, evaluated at every column centre it passes over: the lowest
 // point of the flat end, or of the ball on a level move, over each column of the band's rows
@@ -513,10 +543,11 @@ STOCKSIM_LANE_CLONES bool gatherRoundSweep(CompressData &data, const PreparedMov
     const std::int64_t k0 = std::max<std::int64_t>({columns.begin, move.columnBegin, 0});
     const std::int64_t k1 = std::min<std::int64_t>({columns.end, move.columnEnd, cx});
     const float inf = std::numeric_limits<float>::infinity();
+    const StadiumRows stadium(a, d, radius, data.minX, s);
     for (std::int64_t y = r0; y < r1; ++y) {
         const double yc = double(data.minY) + (double(y) + 0.5) * s;
         std::int64_t first = 0, past = 0;
-        if (!stadiumRun(a, d, radius, yc, data.minX, s, first, past))
+        if (!stadium.run(yc, first, past))
             continue;
         first = std::max(first, k0);
         past = std::min(past, k1);
