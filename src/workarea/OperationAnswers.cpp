@@ -142,8 +142,9 @@ const Table &sharedMessages()
                            "The offset is out of range. Please correct it and calculate again.")},
         {refusalOf(RequestValue::StepOver),
          QT_TRANSLATE_NOOP("CutterPathDesignArea",
-                           "The stepover is out of range: it must be above 0. Please correct it "
-                           "and calculate again.")},
+                           "The stepover is out of range: it must be above 0 and at most 100% "
+                           "of the tool diameter, or strips are left uncut between the passes. "
+                           "Please correct it and calculate again.")},
         {refusalOf(RequestValue::StartPosition),
          QT_TRANSLATE_NOOP("CutterPathDesignArea",
                            "The start position is out of range. Please correct it and calculate "

@@ -73,7 +73,8 @@ QString ClearingCheck::writeDrawing(const QByteArray &dxf)
     return path;
 }
 
-Program ClearingCheck::clearOnTheRoad(const QString &path, const Clearing &c)
+Program ClearingCheck::clearOnTheRoad(const QString &path, const Clearing &c,
+                                      std::int32_t *answer)
 {
     Program none;
     std::vector<std::string> uuids;
@@ -86,9 +87,15 @@ Program ClearingCheck::clearOnTheRoad(const QString &path, const Clearing &c)
     std::unique_ptr<Paths> record = recordOf(pocket);
     record->setPathName(QString::fromUtf8(c.name));
     record->setSelectedMeshes(uuids);
-    pocketOffset(*record);
+    c.strategy(*record);
     record->getTools().front()->setStepOver(c.stepOver);
-    EXPECT_EQ(calculateOnJob(*record), 0);
+    const std::int32_t calculated = calculateOnJob(*record);
+    if (answer) {
+        *answer = calculated;
+        if (calculated != 0)
+            return none;
+    }
+    EXPECT_EQ(calculated, 0);
     record->setPathState(1);
     const QString programPath = dir.filePath(QStringLiteral("program.nc"));
     QString error;

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdint>
 #include <string>
 
 namespace camcheck {
@@ -34,6 +35,7 @@ struct Clearing
     double tool;     // diameter of the end mill
     double stepOver; // percent of it
     bool arcFitting = false;
+    void (*strategy)(Paths &) = pocketOffset;
 };
 
 class ClearingCheck : public DrawingCheck
@@ -42,8 +44,10 @@ protected:
     // Writes the DXF into the case's directory and returns its path.
     QString writeDrawing(const QByteArray &dxf);
     // The offset pocket of all the shapes imported from the drawing at path, as exported and
-    // read back. A copy of the program goes to $CAMCHECK_KEEP when set.
-    Program clearOnTheRoad(const QString &path, const Clearing &c);
+    // read back. A copy of the program goes to $CAMCHECK_KEEP when set. With answer given, the
+    // job's answer goes there and a refusal exports nothing; without, the job must calculate.
+    Program clearOnTheRoad(const QString &path, const Clearing &c,
+                           std::int32_t *answer = nullptr);
 };
 
 } // namespace camcheck

@@ -9,6 +9,10 @@
 
 #include "ClearingRoad.h"
 
+#include <cam/PassRules.h>
+#include <project/PathType.h>
+#include <workarea/OperationAnswers.h>
+
 #include <boost/geometry/algorithms/area.hpp>
 #include <boost/geometry/strategies/cartesian/area.hpp>
 
@@ -143,6 +147,79 @@ TEST_P(CrescentClearing, KeepsOutOfTheIslandAndClearsTheTips)
 
 INSTANTIATE_TEST_SUITE_P(OffCentreHole, CrescentClearing, ::testing::ValuesIn(kCrescents),
                          [](const ::testing::TestParamInfo<Crescent> &param) {
+                             return std::string(param.param.name);
+                         });
+
+// Rows more than a tool apart leave a strip between each pair: the job refuses such steps,
+// for rows and rings alike, with the reason; a whole tool apart still clears the reach.
+struct WideStep
+{
+    const char *name;
+    void (*strategy)(Paths &);
+    double stepOver; // percent of the tool
+    bool refused;
+};
+
+void PrintTo(const WideStep &w, std::ostream *os)
+{
+    *os << w.name;
+}
+
+const WideStep kWideSteps[] = {
+    {"RingsAWholeToolApart", pocketOffset, 100.0, false},
+    {"RingsJustPastTheTool", pocketOffset, 101.0, true},
+    {"RingsHalfPastTheTool", pocketOffset, 150.0, true},
+    {"RowsAWholeToolApart", pocketParallel, 100.0, false},
+    {"RowsJustPastTheTool", pocketParallel, 101.0, true},
+    {"RowsHalfPastTheTool", pocketParallel, 150.0, true},
+};
+
+class WideStepClearing : public ClearingCheck, public ::testing::WithParamInterface<WideStep>
+{
+};
+
+TEST_P(WideStepClearing, RefusesStepsPastTheToolAndClearsUpToIt)
+{
+    const WideStep &w = GetParam();
+    const Crescent c{w.name, 5.2, -8.9, 22.0, 9.0, 7.5, 158.0, 3.0, w.stepOver};
+    const QString path = writeDrawing(crescentDxf(c));
+    const Drawing drawing = readDrawing(path.toStdString());
+    const Region fill = evenOddFill(drawing.rings);
+    ASSERT_EQ(fill.size(), 1u);
+
+    Clearing clearing{c.name, c.tool, c.stepOver};
+    clearing.strategy = w.strategy;
+    std::int32_t answer = 0;
+    const Program program = clearOnTheRoad(path, clearing, &answer);
+    ASSERT_FALSE(HasFailure());
+    const std::int32_t stepOverRefused =
+        OperationAnswers::kValueRefusedBase - std::int32_t(cam::RequestValue::StepOver);
+    const QString reason = OperationAnswers::jobResultMessage(PathType::kPocket2D, answer);
+    std::printf("[camcheck] %s: answer %d %s\n", w.name, int(answer), qPrintable(reason));
+    if (w.refused) {
+        EXPECT_EQ(answer, stepOverRefused);
+        EXPECT_TRUE(reason.contains(QStringLiteral("100%"))) << reason.toStdString();
+    } else {
+        EXPECT_EQ(answer, 0) << reason.toStdString();
+    }
+    if (answer != 0)
+        return;
+    // Whatever is calculated must clear what a disc of the tool reaches.
+    ASSERT_TRUE(program.readerFaults.empty()) << program.readerFaults.front();
+    Cutter cutter;
+    cutter.radius = cutter.tipRadius = c.tool / 2.0;
+    const Region allowed = disc(drawing.circles[0].r > drawing.circles[1].r ? drawing.circles[0]
+                                                                            : drawing.circles[1]);
+    const Faults f = checkProgram(program, cutter, &allowed, nullptr, nullptr);
+    const Region uncovered = uncoveredReach(program, fill, cutter.radius, f.lowestZ);
+    EXPECT_GT(f.cuttingMoves, 0u);
+    EXPECT_LT(bgref::widestPiece(uncovered), kTolerance)
+        << boost::geometry::area(uncovered) << " mm2 of the reach left:"
+        << bgref::piecesWhere(uncovered, 1e-4);
+}
+
+INSTANTIATE_TEST_SUITE_P(StepOver, WideStepClearing, ::testing::ValuesIn(kWideSteps),
+                         [](const ::testing::TestParamInfo<WideStep> &param) {
                              return std::string(param.param.name);
                          });
 
