@@ -4783,8 +4783,8 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+3"/>
-        <source>The stepover is out of range: it must be above 0. Please correct it and calculate again.</source>
-        <translation>步距超出范围：必须大于 0。请修改后重新计算。</translation>
+        <source>The stepover is out of range: it must be above 0 and at most 100% of the tool diameter, or strips are left uncut between the passes. Please correct it and calculate again.</source>
+        <translation>步距超出范围：必须大于 0 且不超过刀具直径的 100%，否则刀路之间会留下未切削的条带。请修改后重新计算。</translation>
     </message>
     <message>
         <location line="+4"/>

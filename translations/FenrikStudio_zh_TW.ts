@@ -4783,8 +4783,8 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+3"/>
-        <source>The stepover is out of range: it must be above 0. Please correct it and calculate again.</source>
-        <translation>步距超出範圍：必須大於 0。請修改後重新計算。</translation>
+        <source>The stepover is out of range: it must be above 0 and at most 100% of the tool diameter, or strips are left uncut between the passes. Please correct it and calculate again.</source>
+        <translation>步距超出範圍：必須大於 0 且不超過刀具直徑的 100%，否則刀路之間會留下未切削的條帶。請修改後重新計算。</translation>
     </message>
     <message>
         <location line="+4"/>
