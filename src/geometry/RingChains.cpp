@@ -253,6 +253,10 @@ double ringLength(const Clip::PathD &ring)
     return length;
 }
 
+} // namespace
+
+namespace Internal {
+
 // The rings more than a micron across on the whole (twice their area over their length): a
 // thinner one lies along a line where a level closes, is not cut as a ring, and reaches
 // nothing beside it.
@@ -265,22 +269,31 @@ Clip::PathsD widerThanAMicron(const Clip::PathsD &K)
     return out;
 }
 
-// Whether anything lies beyond the reach of the rings of P and K, asked in hundredths of a
-// millimetre with the reach a hundredth short, so that it holds all there is and more: a whole
-// board's level leaves nothing, and its offsets in full precision cost as much as the level.
+// Asked on a coarser grid with the reach short by all the coarse work can move an edge, so
+// that it finds every piece the full precision finds, and more: a whole board's level leaves
+// nothing, and its offsets in full precision cost as much as the level. Each side's edge can
+// move by the simplification (a little past its tolerance), the rounding of the input and of
+// the offset to the grid (half a cell's diagonal each), the offset's own simplification by a
+// micron, and the difference's rounding to its binary grid, no coarser than the decimal one.
+// Any ring left counts: the full check keeps pieces down to a micron across.
 bool leavesPiecesRoughly(const Clip::PathsD &P, const Clip::PathsD &K, double reach, int precision)
 {
     const int rough = std::min(precision, 2);
-    const double margin = 0.01;
     const double simplify = 0.003;
+    const double halfCell = std::sqrt(0.5) * std::pow(10.0, -rough);
+    const double margin = 2 * simplify + 3 * halfCell + kTipMargin;
     const Clip::PathsD rest = Clip::Difference(
         offsetLevelByColumns(Clip::SimplifyPaths(P, simplify, true), margin - reach, rough),
         offsetLevelByColumns(Clip::SimplifyPaths(widerThanAMicron(K), simplify, true),
                              reach - margin, rough),
         Clip::FillRule::NonZero, rough);
     return std::any_of(rest.begin(), rest.end(),
-                       [](const Clip::PathD &ring) { return std::fabs(Clip::Area(ring)) > 1e-4; });
+                       [](const Clip::PathD &ring) { return !ring.empty(); });
 }
+
+} // namespace Internal
+
+namespace {
 
 // The reach the levels' middles and pieces are measured by: none unless they go inward.
 double levelReach(const RingChainState &state)
