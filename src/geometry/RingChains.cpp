@@ -311,6 +311,30 @@ bool leavesPiecesRoughly(const Clip::PathsD &P, const Clip::PathsD &K, double re
 
 namespace {
 
+// The outer rings more than a micron across with those of their holes that are too: a hole
+// whose outer ring is dropped is not offset on its own as if it were a region.
+Clip::PathsD widerRegionsThanAMicron(const Clip::PathsD &rings)
+{
+    const LevelRegions regions(rings);
+    // Each hole's outer ring: the smallest around it.
+    const std::size_t none = rings.size();
+    std::vector<std::size_t> outerOf(rings.size(), none);
+    for (std::size_t i = 0; i < rings.size(); ++i)
+        if (!rings[i].empty() && Clip::Area(rings[i]) > 0)
+            for (const std::size_t h : regions.holesOf(i))
+                if (outerOf[h] == none || Clip::Area(rings[i]) < Clip::Area(rings[outerOf[h]]))
+                    outerOf[h] = i;
+    Clip::PathsD out;
+    for (std::size_t i = 0; i < rings.size(); ++i) {
+        if (rings[i].empty() || !widerRingThanAMicron(rings[i]))
+            continue;
+        const bool hole = Clip::Area(rings[i]) < 0;
+        if (!hole || (outerOf[i] != none && widerRingThanAMicron(rings[outerOf[i]])))
+            out.push_back(rings[i]);
+    }
+    return out;
+}
+
 // The reach the levels' middles and pieces are measured by: none unless they go inward.
 double levelReach(const RingChainState &state)
 {
@@ -380,7 +404,7 @@ void ringLeftMiddles(RingChainState &state, const RingLinkBoundary &boundary, Ch
         // The offsets' arcs leave slivers along the rings, far under a micron across on the
         // whole: only pieces wider than that are opened, which trims the slivers they end in,
         // and the opening's own arcs at their pointed ends, a micron across, are taken out.
-        const Clip::PathsD wide = widerThanAMicron(rest);
+        const Clip::PathsD wide = widerRegionsThanAMicron(rest);
         if (!wide.empty())
             rest = Clip::SimplifyPaths(offset(offset(wide, -kTipMargin), kTipMargin),
                                        2 * kTipMargin, true);
