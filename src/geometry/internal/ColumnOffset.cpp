@@ -3,6 +3,7 @@
 // width of edges on every line; in a column only the edges near it.
 
 #include "internal/ClipperBridge.h"
+#include "internal/ColumnAreaBounds.h"
 #include "internal/ColumnOffsetSize.h"
 
 #include "RingLevelStop.h"
@@ -620,6 +621,43 @@ std::optional<double> inflatedAreaUnlessShort(const ClipperLib::Paths &paths, do
     }
     return inflatedAreaByColumns(paths, delta, JoinType::Round, EndType::Polygon, kMiter,
                                  arcTolerance, operation);
+}
+
+std::vector<std::pair<double, double>>
+columnAreasAndBounds(const ClipperLib::Paths &paths, double delta, double arcTolerance,
+                     std::vector<ClipperLib::cInt> lines)
+{
+    constexpr double kMiter = 2.0;
+    ColumnPlan plan;
+    for (const ClipperLib::Path &path : paths)
+        if (path.size() >= 3) {
+            plan.rings.push_back(path);
+            plan.spans.push_back(spanOf(path));
+        }
+    const int lowest = lowestClosedPath(plan.rings);
+    if (lowest < 0)
+        return {};
+    plan.left = plan.spans.front().minX;
+    plan.right = plan.spans.front().maxX;
+    for (const RingSpan &span : plan.spans) {
+        plan.left = std::min(plan.left, span.minX);
+        plan.right = std::max(plan.right, span.maxX);
+    }
+    plan.holeLowest = ClipperLib::Area(plan.rings[std::size_t(lowest)]) < 0;
+    plan.margin =
+        ClipperLib::cInt(std::ceil(std::fabs(delta) * joinReach(JoinType::Round, kMiter))) + 24;
+    std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    plan.lines = std::move(lines);
+    std::vector<double> areas;
+    if (!offsetColumns(plan, delta, JoinType::Round, kMiter, arcTolerance, "column bounds",
+                       [](const ClipperLib::Paths &) {}, &areas))
+        return {};
+    const std::vector<double> bounds = keptAreaBounds(plan, delta);
+    std::vector<std::pair<double, double>> out;
+    for (std::size_t c = 0; c < areas.size(); ++c)
+        out.emplace_back(areas[c], bounds[c]);
+    return out;
 }
 
 } // namespace Clip::Bridge
