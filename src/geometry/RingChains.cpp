@@ -19,6 +19,7 @@
 #include <cmath>
 #include <deque>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -253,33 +254,85 @@ double ringLength(const Clip::PathD &ring)
     return length;
 }
 
-// The rings more than a micron across on the whole (twice their area over their length): a
-// thinner one lies along a line where a level closes, is not cut as a ring, and reaches
-// nothing beside it.
+// Whether the ring is more than a micron across on the whole (twice its area over its
+// length): a thinner one lies along a line where a level closes, is not cut as a ring, and
+// reaches nothing beside it.
+bool widerRingThanAMicron(const Clip::PathD &ring)
+{
+    return 2 * std::fabs(Clip::Area(ring)) > kTipMargin * ringLength(ring);
+}
+
+// The rings of K more than a micron across: K itself when all are, the usual case, else
+// those rings copied into spare. A whole board's level is tens of megabytes.
+const Clip::PathsD &wideRingsOf(const Clip::PathsD &K, Clip::PathsD &spare)
+{
+    if (std::all_of(K.begin(), K.end(), widerRingThanAMicron))
+        return K;
+    spare.clear();
+    std::copy_if(K.begin(), K.end(), std::back_inserter(spare), widerRingThanAMicron);
+    return spare;
+}
+
+} // namespace
+
+namespace Internal {
+
 Clip::PathsD widerThanAMicron(const Clip::PathsD &K)
 {
     Clip::PathsD out;
-    for (const Clip::PathD &ring : K)
-        if (2 * std::fabs(Clip::Area(ring)) > kTipMargin * ringLength(ring))
-            out.push_back(ring);
+    std::copy_if(K.begin(), K.end(), std::back_inserter(out), widerRingThanAMicron);
     return out;
 }
 
-// Whether anything lies beyond the reach of the rings of P and K, asked in hundredths of a
-// millimetre with the reach a hundredth short, so that it holds all there is and more: a whole
-// board's level leaves nothing, and its offsets in full precision cost as much as the level.
+// Asked on a coarser grid with the reach short by all the coarse work can move an edge, so
+// that it finds every piece the full precision finds, and more: a whole board's level leaves
+// nothing, and its offsets in full precision cost as much as the level. Each side's edge can
+// move by the simplification (a little past its tolerance), the rounding of the input and of
+// the offset to the grid (half a cell's diagonal each), the offset's own simplification by a
+// micron, and the difference's rounding to its binary grid, no coarser than the decimal one.
+// Any ring left counts: the full check keeps pieces down to a micron across.
 bool leavesPiecesRoughly(const Clip::PathsD &P, const Clip::PathsD &K, double reach, int precision)
 {
     const int rough = std::min(precision, 2);
-    const double margin = 0.01;
     const double simplify = 0.003;
+    const double halfCell = std::sqrt(0.5) * std::pow(10.0, -rough);
+    const double margin = 2 * simplify + 3 * halfCell + kTipMargin;
+    Clip::PathsD spare;
     const Clip::PathsD rest = Clip::Difference(
         offsetLevelByColumns(Clip::SimplifyPaths(P, simplify, true), margin - reach, rough),
-        offsetLevelByColumns(Clip::SimplifyPaths(widerThanAMicron(K), simplify, true),
+        offsetLevelByColumns(Clip::SimplifyPaths(wideRingsOf(K, spare), simplify, true),
                              reach - margin, rough),
         Clip::FillRule::NonZero, rough);
     return std::any_of(rest.begin(), rest.end(),
-                       [](const Clip::PathD &ring) { return std::fabs(Clip::Area(ring)) > 1e-4; });
+                       [](const Clip::PathD &ring) { return !ring.empty(); });
+}
+
+} // namespace Internal
+
+namespace {
+
+// The outer rings more than a micron across with those of their holes that are too: a hole
+// whose outer ring is dropped is not offset on its own as if it were a region.
+Clip::PathsD widerRegionsThanAMicron(const Clip::PathsD &rings)
+{
+    const LevelRegions regions(rings);
+    // Each hole's outer ring: the smallest around it.
+    const std::size_t none = rings.size();
+    std::vector<std::size_t> outerOf(rings.size(), none);
+    for (std::size_t i = 0; i < rings.size(); ++i)
+        if (!rings[i].empty() && Clip::Area(rings[i]) > 0)
+            for (const std::size_t h : regions.holesOf(i))
+                if (outerOf[h] == none || Clip::Area(rings[i]) < Clip::Area(rings[outerOf[h]]))
+                    outerOf[h] = i;
+    Clip::PathsD out;
+    for (std::size_t i = 0; i < rings.size(); ++i) {
+        if (rings[i].empty() || !widerRingThanAMicron(rings[i]))
+            continue;
+        const bool hole = Clip::Area(rings[i]) < 0;
+        if (!hole || (outerOf[i] != none && widerRingThanAMicron(rings[outerOf[i]])))
+            out.push_back(rings[i]);
+    }
+    return out;
 }
 
 // The reach the levels' middles and pieces are measured by: none unless they go inward.
@@ -344,12 +397,14 @@ void ringLeftMiddles(RingChainState &state, const RingLinkBoundary &boundary, Ch
     if (!K.empty() && stepLeavesPieces(step, reach) &&
         (rough && rough->valid() ? rough->take()
                                  : leavesPiecesRoughly(P, K, reach, state.precision))) {
-        Clip::PathsD rest = Clip::Difference(offset(P, -reach), offset(widerThanAMicron(K), reach),
-                                             Clip::FillRule::NonZero, state.precision);
+        Clip::PathsD spare;
+        Clip::PathsD rest =
+            Clip::Difference(offset(P, -reach), offset(wideRingsOf(K, spare), reach),
+                             Clip::FillRule::NonZero, state.precision);
         // The offsets' arcs leave slivers along the rings, far under a micron across on the
         // whole: only pieces wider than that are opened, which trims the slivers they end in,
         // and the opening's own arcs at their pointed ends, a micron across, are taken out.
-        const Clip::PathsD wide = widerThanAMicron(rest);
+        const Clip::PathsD wide = widerRegionsThanAMicron(rest);
         if (!wide.empty())
             rest = Clip::SimplifyPaths(offset(offset(wide, -kTipMargin), kTipMargin),
                                        2 * kTipMargin, true);
@@ -913,7 +968,8 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
         return offset(x, delta);
     };
     GrownKept grownKept;
-    Clip::PathsD P = paths;
+    // Held shared: the rough check asked aside reads a level and the next while the loop goes on.
+    std::shared_ptr<const Clip::PathsD> heldP = std::make_shared<const Clip::PathsD>(paths);
     double d = distance;
     RingLinkBoundary boundary = linkBoundary(state);
     // Past the first level the links start: the boundary is indexed on the workers meanwhile.
@@ -921,8 +977,9 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
         boundary.indexAhead();
     ChainBoxes boxes;
     // Each pass is one level; the next starts from this level's kept rings at the step.
-    while (count > 0 && !P.empty()) {
+    while (count > 0 && !heldP->empty()) {
         throwIfRingLevelsCancelled();
+        const Clip::PathsD &P = *heldP;
         const double D = state.offset;
         if (P.size() == 1 && d * d * kRingPi > std::fabs(Clip::Area(P[0])) && d < 0) {
             if (!state.firstLevel)
@@ -938,7 +995,7 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
         AsideTask<Clip::PathsD> reference;
         if (state.firstLevel && F != 0.0 && (count > 1 || state.keepReferenceRegion))
             reference = AsideTask<Clip::PathsD>(
-                [precision, P, F] { return offsetLevelByColumns(P, F + 0.002, precision); });
+                [precision, P = heldP, F] { return offsetLevelByColumns(*P, F + 0.002, precision); });
         const bool asksGrowth = !state.firstLevel && F != 0.0;
         const bool takesNext = next.valid() && nextDistance == d && nextFrom == P;
         // Whether this level's growth is asked aside, so that the levels go on beside it.
@@ -1056,14 +1113,17 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
             state.startPoint = narrowPoint(L[0].front());
         }
         sortByStartDistance(L, state.startPoint);
-        Clip::PathsD K, outers, holes;
+        const auto heldK = std::make_shared<Clip::PathsD>();
+        Clip::PathsD &K = *heldK;
+        Clip::PathsD outers, holes;
         classifyRings(L, K, outers, holes);
         // Whether the step leaves pieces beside these rings, asked roughly on the workers
         // while the level's rings are filed: on a whole board it costs a good part of a level.
         AsideTask<bool> rough;
         if (!state.firstLevel && !K.empty() && stepLeavesPieces(D, levelReach(state)))
-            rough = AsideTask<bool>([P, K, reach = levelReach(state), precision] {
-                return leavesPiecesRoughly(P, K, reach, precision);
+            rough = AsideTask<bool>([P = heldP, K = std::shared_ptr<const Clip::PathsD>(heldK),
+                                     reach = levelReach(state), precision] {
+                return leavesPiecesRoughly(*P, *K, reach, precision);
             });
         // The next level goes from these rings by the step, growth asked after the first.
         guesses.clear();
@@ -1110,7 +1170,7 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
                 boundary.indexAhead();
         }
         state.firstLevel = false;
-        P = std::move(K);
+        heldP = heldK;
         --count;
         d = D;
     }

@@ -4,6 +4,7 @@
 #include "GeometryTestSupport.h"
 
 #include <geometry/Clipper.h>
+#include <geometry/internal/ColumnAreaBounds.h>
 #include <geometry/internal/RingLevelAside.h>
 #include <geometry/RingLevelStop.h>
 #include <geometry/internal/RingLevels.h>
@@ -565,4 +566,72 @@ TEST(ColumnOffset, GrowthShortOfALimitIsDecidedAsTheFullSumDecidesIt)
                 EXPECT_FALSE(early.has_value()) << "the columns left were offset all the same";
         }
     }
+}
+
+namespace {
+
+ClipperLib::Path intRing(std::initializer_list<ClipperLib::IntPoint> points, bool hole = false)
+{
+    ClipperLib::Path ring(points);
+    if ((ClipperLib::Area(ring) < 0) != hole)
+        std::reverse(ring.begin(), ring.end());
+    return ring;
+}
+
+ClipperLib::Path intStar(ClipperLib::cInt cx, ClipperLib::cInt cy, double outer, double inner,
+                         int tips)
+{
+    ClipperLib::Path ring;
+    for (int i = 0; i < 2 * tips; ++i) {
+        const double a = 3.14159265358979 * i / tips, r = i % 2 ? inner : outer;
+        ring.push_back({cx + std::llround(r * std::cos(a)), cy + std::llround(r * std::sin(a))});
+    }
+    return ring;
+}
+
+} // namespace
+
+// The growth check stops early on bounds each column's kept area must stay under: however the
+// lines cut the rings, on concave, holed and needle rings and on rings of a few units, where
+// the engine's rounding is most of the growth.
+TEST(ColumnAreaBounds, EachColumnKeepsNoMoreThanItsBound)
+{
+    struct Fixture
+    {
+        const char *name;
+        ClipperLib::Paths rings;
+        std::vector<ClipperLib::cInt> lines;
+    };
+    const std::vector<Fixture> fixtures{
+        {"comb",
+         {intRing({{0, 0}, {9000, 0}, {9000, 5000}, {7000, 5000}, {7000, 1000}, {5000, 1000},
+                   {5000, 5000}, {3000, 5000}, {3000, 1000}, {1000, 1000}, {1000, 5000},
+                   {0, 5000}})},
+         {999, 1000, 1001, 4000, 5000, 6999, 8999}},
+        {"star", {intStar(0, 0, 5000, 1500, 7)}, {-3001, -1500, -7, 0, 1, 1499, 2500, 4000}},
+        {"square with holes",
+         {intRing({{0, 0}, {10000, 0}, {10000, 10000}, {0, 10000}}),
+          intRing({{2000, 2000}, {4000, 2000}, {4000, 8000}, {2000, 8000}}, true),
+          intRing({{6000, 3000}, {6010, 3000}, {6010, 3010}}, true)},
+         {1999, 2000, 3000, 4001, 6000, 6005, 6010}},
+        {"needle",
+         {intRing({{0, 0}, {1000, 0}, {1000, 400}, {1400, 400}, {1000, 400}, {1000, 1000},
+                   {0, 1000}})},
+         {500, 1000, 1001, 1200, 1399, 1400, 1401}},
+        {"unit triangle", {intRing({{0, 0}, {1, 0}, {0, 1}})}, {0, 1}},
+        {"two-unit square", {intRing({{0, 0}, {2, 0}, {2, 2}, {0, 2}})}, {1}},
+        {"three-unit sliver", {intRing({{0, 0}, {3, 1}, {1, 1}})}, {1, 2}},
+        {"specks apart",
+         {intRing({{0, 0}, {1, 0}, {1, 1}}), intRing({{5, 0}, {8, 0}, {8, 2}}),
+          intRing({{20, 20}, {22, 20}, {21, 23}})},
+         {1, 3, 5, 7, 21}},
+    };
+    for (const Fixture &f : fixtures)
+        for (const double delta : {0.5, 1.0, 3.0, 10.0, 250.0, 1200.0}) {
+            SCOPED_TRACE(testing::Message() << f.name << ", delta " << delta);
+            const auto columns = Clip::Bridge::columnAreasAndBounds(f.rings, delta, 4, f.lines);
+            ASSERT_EQ(columns.size(), f.lines.size() + 1);
+            for (std::size_t c = 0; c < columns.size(); ++c)
+                EXPECT_LE(columns[c].first, columns[c].second) << "column " << c;
+        }
 }

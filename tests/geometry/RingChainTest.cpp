@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <vector>
 
 using namespace GeometryTest;
@@ -842,5 +843,68 @@ TEST(RingFiling, LevelFiledSideBySideAsRingByRing)
         }
     }
 }
+
+} // namespace
+
+namespace {
+
+// An annulus whose hole lies off its middle: the levels inside it narrow towards two tips.
+struct CrescentLevel
+{
+    double hole;   // the hole's radius inside an outer circle of 10
+    double shift;  // from the outer circle's centre to the hole's
+    double reach;
+    int precision;
+};
+
+void PrintTo(const CrescentLevel &c, std::ostream *os)
+{
+    *os << "hole " << c.hole << " shift " << c.shift << " reach " << c.reach << " precision "
+        << c.precision;
+}
+
+class RoughPieceCheck : public ::testing::TestWithParam<CrescentLevel>
+{
+};
+
+// The rough check only spares the full one where it finds nothing: wherever the full-precision
+// difference of the level's rings and the next's leaves a piece beyond both reaches, the rough
+// one says so, for steps just past the reach, where the pieces are specks at the tips, and
+// near twice it.
+TEST_P(RoughPieceCheck, SaysYesWhereverTheFullCheckFindsPieces)
+{
+    using namespace Utility::Internal;
+    const CrescentLevel &c = GetParam();
+    const Clip::PathsD P{circle(0, 0, 10, 720), circle(c.shift, 0, c.hole, 360, true)};
+    const double reach = c.reach;
+    std::vector<double> steps;
+    for (double past = 0.001; past <= 0.0301; past += 0.001)
+        steps.push_back(reach + past);
+    for (double short_ = 0.03; short_ >= 0.0; short_ -= 0.005)
+        steps.push_back(2 * reach - short_);
+    int found = 0;
+    for (const double step : steps) {
+        const Clip::PathsD K = offsetLevelByColumns(P, -step, c.precision);
+        const Clip::PathsD rest =
+            Clip::Difference(offsetLevelByColumns(P, -reach, c.precision),
+                             offsetLevelByColumns(widerThanAMicron(K), reach, c.precision),
+                             Clip::FillRule::NonZero, c.precision);
+        if (widerThanAMicron(rest).empty())
+            continue;
+        ++found;
+        EXPECT_TRUE(leavesPiecesRoughly(P, K, reach, c.precision)) << "step " << step;
+    }
+    // The fixture reaches the case it is about.
+    EXPECT_GT(found, 0);
+}
+
+const CrescentLevel kCrescentLevels[] = {
+    {6, 3, 0.5, 4},   {6, 3.5, 0.5, 3}, {4, 5, 0.4, 4},
+    {7, 2.5, 1.0, 4}, {6, 3, 0.5, 1},   {3, 6.5, 0.25, 3},
+    {8, 1.9, 0.5, 4}, {8, 1.95, 0.5, 4}, {9, 0.98, 0.5, 4}, {9, 0.99, 0.3, 4}, {5, 4.9, 0.5, 3},
+    {8, 1.99, 0.5, 4}, {2, 7.9, 0.5, 4}, {6, 3, 0.5, 2}, {6, 3, 0.6, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(OffCentreHole, RoughPieceCheck, ::testing::ValuesIn(kCrescentLevels));
 
 } // namespace

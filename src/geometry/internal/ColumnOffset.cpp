@@ -3,6 +3,7 @@
 // width of edges on every line; in a column only the edges near it.
 
 #include "internal/ClipperBridge.h"
+#include "internal/ColumnAreaBounds.h"
 #include "internal/ColumnOffsetSize.h"
 
 #include "RingLevelStop.h"
@@ -258,21 +259,37 @@ struct ColumnSettle
     std::atomic<bool> settled{false};
 };
 
+double areaOf(const ClipperLib::Paths &rings)
+{
+    double area = 0.0;
+    for (const ClipperLib::Path &ring : rings)
+        area += ClipperLib::Area(ring);
+    return area;
+}
+
 // Offsets each column's share and hands its kept parts to take, in column order. False when
 // a column's lowest ring is turned against the set's (its winding cannot be told alone). The
 // columns are offset side by side on the shared workers and this thread, so what take is
 // given does not depend on how many threads there are; Stop is asked before each column is
 // taken, as often as when they were offset one after another, a level's offset at most late.
-// With settle, every share is cut (and its turn known) before any is offset, each column's
-// kept area is handed to it, and once it is settled the columns left are neither offset nor
-// taken.
+// With areas, only each column's kept area is wanted: it is put there, the column's rings
+// freed once summed, and take is not called. With settle (which needs areas), every share
+// is cut (and its turn known) before any is offset, each column's kept area is handed to it,
+// and once it is settled the columns left are neither offset nor summed.
 template <typename Take>
 bool offsetColumns(const ColumnPlan &plan, double delta, JoinType joinType, double miterLimit,
                    double arcTolerance, const char *operation, Take take,
-                   ColumnSettle *settle = nullptr)
+                   std::vector<double> *areas = nullptr, ColumnSettle *settle = nullptr)
 {
     const std::size_t count = plan.lines.size() + 1;
     std::vector<ClipperLib::Paths> kept(count);
+    if (areas)
+        areas->assign(count, 0.0);
+    // A column held only for its area is freed as soon as it is summed.
+    const auto sumColumn = [&kept, areas](std::size_t c) {
+        (*areas)[c] = areaOf(kept[c]);
+        ClipperLib::Paths().swap(kept[c]);
+    };
     std::vector<char> turned(count, 0);
     // A column's sweep costs about its width times its vertices, and the vertices are shared
     // out equally: the widest go first, so that no wide one is left to run alone at the end.
@@ -314,6 +331,8 @@ bool offsetColumns(const ColumnPlan &plan, double delta, JoinType joinType, doub
                 return;
             }
             offsetShare(c, share, scratch, part);
+            if (areas)
+                sumColumn(c);
         }).finish([](double) {}, 0.0, 0.0);
     } else if (!settle->settled.load(std::memory_order_relaxed)) {
         // A turned column sends the whole set to one run, which the columns summed do not
@@ -339,10 +358,8 @@ bool offsetColumns(const ColumnPlan &plan, double delta, JoinType joinType, doub
                 if (!shares[c].empty())
                     offsetShare(c, shares[c], scratch, part);
                 ClipperLib::Paths().swap(shares[c]);
-                double area = 0.0;
-                for (const ClipperLib::Path &ring : kept[c])
-                    area += ClipperLib::Area(ring);
-                settle->add(c, area);
+                sumColumn(c);
+                settle->add(c, (*areas)[c]);
             }).finish([](double) {}, 0.0, 0.0);
     }
     for (std::size_t c = 0; c < count; ++c) {
@@ -350,7 +367,7 @@ bool offsetColumns(const ColumnPlan &plan, double delta, JoinType joinType, doub
         Utility::throwIfRingLevelsCancelled();
         if (turned[c])
             return false;
-        if (settle && settle->settled.load(std::memory_order_relaxed))
+        if (areas || (settle && settle->settled.load(std::memory_order_relaxed)))
             continue;
         take(kept[c]);
     }
@@ -368,8 +385,10 @@ bool offsetColumns(const ColumnPlan &plan, double delta, JoinType joinType, doub
 // the column is at most the column's integral of the winding, r times the edges' length in
 // the column widened by r, and r^2 / 2 times the convex turns there. Cutting a grown ring at
 // a line rounds its crossing by half a unit, a triangle of at most a quarter of the cut edge's
-// width, and an edge is cut at most twice: half the length of the growth's boundary in the
-// column, which its edges, arcs and concave spokes bound.
+// width. An edge cut at both lines, lo and hi, is cut the second time on the ring the first
+// cut rounded, its far crossing off by up to a unit: up to 0.75 (hi - lo) in all. Half the
+// length of the growth's boundary in the column (which its edges, arcs and concave spokes
+// bound) covers a quarter for each cut; the spare units in r cover the rest.
 std::vector<double> keptAreaBounds(const ColumnPlan &plan, double delta)
 {
     const std::size_t count = plan.lines.size() + 1;
@@ -538,11 +557,12 @@ ClipperLib::Paths inflateByColumns(const ClipperLib::Paths &paths, double delta,
 
 namespace {
 
-double areaOf(const ClipperLib::Paths &rings)
+// The columns' areas added in column order, as their rings were.
+double sumInOrder(const std::vector<double> &areas)
 {
     double area = 0.0;
-    for (const ClipperLib::Path &ring : rings)
-        area += ClipperLib::Area(ring);
+    for (const double a : areas)
+        area += a;
     return area;
 }
 
@@ -553,12 +573,11 @@ double inflatedAreaByColumns(const ClipperLib::Paths &paths, double delta, JoinT
                              const char *operation)
 {
     ColumnPlan plan;
-    if (planColumns(paths, delta, joinType, endType, miterLimit, kAreaColumns, plan)) {
-        double area = 0.0;
-        if (offsetColumns(plan, delta, joinType, miterLimit, arcTolerance, operation,
-                          [&](const ClipperLib::Paths &kept) { area += areaOf(kept); }))
-            return area;
-    }
+    std::vector<double> areas;
+    if (planColumns(paths, delta, joinType, endType, miterLimit, kAreaColumns, plan) &&
+        offsetColumns(plan, delta, joinType, miterLimit, arcTolerance, operation,
+                      [](const ClipperLib::Paths &) {}, &areas))
+        return sumInOrder(areas);
     return areaOf(
         inflate(paths, delta, joinType, endType, miterLimit, arcTolerance, operation, false));
 }
@@ -568,18 +587,20 @@ std::optional<double> inflatedAreaUnlessShort(const ClipperLib::Paths &paths, do
                                               double reference, double shortfall)
 {
     constexpr double kMiter = 2.0;
+    // Only a growth can fall short of a reference, by a shortfall that means something.
+    const bool mayFallShort = delta > 0.0 && shortfall >= 0.0 && std::isfinite(reference);
     ColumnPlan plan;
-    if (delta > 0.0 && shortfall >= 0.0 && std::isfinite(reference) &&
+    if (mayFallShort &&
         planColumns(paths, delta, JoinType::Round, EndType::Polygon, kMiter, kAreaColumns, plan) &&
         !plan.holeLowest) {
         ColumnSettle settle(keptAreaBounds(plan, delta), reference, shortfall);
-        double area = 0.0;
+        std::vector<double> areas;
         if (offsetColumns(
                 plan, delta, JoinType::Round, kMiter, arcTolerance, operation,
-                [&](const ClipperLib::Paths &kept) { area += areaOf(kept); }, &settle)) {
+                [](const ClipperLib::Paths &) {}, &areas, &settle)) {
             if (settle.settled.load(std::memory_order_relaxed))
                 return std::nullopt;
-            return area;
+            return sumInOrder(areas);
         }
         // As inflatedAreaByColumns does when a column is turned.
         return areaOf(inflate(paths, delta, JoinType::Round, EndType::Polygon, kMiter, arcTolerance,
@@ -587,7 +608,7 @@ std::optional<double> inflatedAreaUnlessShort(const ClipperLib::Paths &paths, do
     }
     // A set the columns leave to one run: the bounds of the whole as one column may settle it
     // before the run.
-    if (delta > 0.0 && shortfall >= 0.0 && std::isfinite(reference) && !paths.empty() &&
+    if (mayFallShort && !paths.empty() &&
         std::all_of(paths.begin(), paths.end(),
                     [](const ClipperLib::Path &p) { return p.size() >= 3; })) {
         ColumnPlan whole;
@@ -600,6 +621,43 @@ std::optional<double> inflatedAreaUnlessShort(const ClipperLib::Paths &paths, do
     }
     return inflatedAreaByColumns(paths, delta, JoinType::Round, EndType::Polygon, kMiter,
                                  arcTolerance, operation);
+}
+
+std::vector<std::pair<double, double>>
+columnAreasAndBounds(const ClipperLib::Paths &paths, double delta, double arcTolerance,
+                     std::vector<ClipperLib::cInt> lines)
+{
+    constexpr double kMiter = 2.0;
+    ColumnPlan plan;
+    for (const ClipperLib::Path &path : paths)
+        if (path.size() >= 3) {
+            plan.rings.push_back(path);
+            plan.spans.push_back(spanOf(path));
+        }
+    const int lowest = lowestClosedPath(plan.rings);
+    if (lowest < 0)
+        return {};
+    plan.left = plan.spans.front().minX;
+    plan.right = plan.spans.front().maxX;
+    for (const RingSpan &span : plan.spans) {
+        plan.left = std::min(plan.left, span.minX);
+        plan.right = std::max(plan.right, span.maxX);
+    }
+    plan.holeLowest = ClipperLib::Area(plan.rings[std::size_t(lowest)]) < 0;
+    plan.margin =
+        ClipperLib::cInt(std::ceil(std::fabs(delta) * joinReach(JoinType::Round, kMiter))) + 24;
+    std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    plan.lines = std::move(lines);
+    std::vector<double> areas;
+    if (!offsetColumns(plan, delta, JoinType::Round, kMiter, arcTolerance, "column bounds",
+                       [](const ClipperLib::Paths &) {}, &areas))
+        return {};
+    const std::vector<double> bounds = keptAreaBounds(plan, delta);
+    std::vector<std::pair<double, double>> out;
+    for (std::size_t c = 0; c < areas.size(); ++c)
+        out.emplace_back(areas[c], bounds[c]);
+    return out;
 }
 
 } // namespace Clip::Bridge

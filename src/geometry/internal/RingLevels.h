@@ -39,6 +39,12 @@ Clip::PathsD offsetLevelByColumns(const Clip::PathsD &paths, double delta, int p
 // (Clip::InflatePathsByColumnsAsOneRun).
 Clip::PathsD offsetLevelAsOneRun(const Clip::PathsD &paths, double delta, Clip::JoinType joinType,
                                  double miterLimit, int precision);
+// The rings more than a micron across on the whole: thinner ones lie along a line where a
+// level closes.
+Clip::PathsD widerThanAMicron(const Clip::PathsD &K);
+// Whether a level P whose next level is K may leave pieces beyond reach of both their rings:
+// true wherever the full-precision check finds one.
+bool leavesPiecesRoughly(const Clip::PathsD &P, const Clip::PathsD &K, double reach, int precision);
 // Whether any ring's absolute area is below limit.
 bool holdsSmallRing(const Clip::PathsD &paths, double limit);
 // Sorts rings by the distance of their first point from the start point.
