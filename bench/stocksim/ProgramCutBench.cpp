@@ -25,7 +25,8 @@
 // "cut_ms" and "cut_cpu_ms" the cut's wall and processor time (every thread's), "cell_ms" the
 // per-cell brute force's, and moves_per_second. Each program's first run on each thread count
 // also prints how far the cut's column tops lie from the per-cell brute force's, and a hash of
-// the stock it left.
+// the stock it left; a thread count leaving another stock than one thread's ends its row with
+// an error.
 //
 // BM_InProgramCut: the program's own simulator (the simulation view's) on the same program
 // text, its 0.1 mm grid and the same brute force; arguments the program, the thread count, the
@@ -45,6 +46,7 @@
 // columns it keeps whole (those kept as their tops alone are read as those). "ticks_ms" and "x_cell_ticks" leave that last read out: the view's own work.
 
 #include "GeneratedPrograms.h"
+#include "StockHash.h"
 
 #include <simulation/dexel/DexelSimulator.h>
 #include <stocksim/CompressData.h>
@@ -56,12 +58,15 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -391,17 +396,12 @@ const BruteForces &bruteForces(int which, int shape, int cellIndex)
 // sweeps a flat end, and a ball moving level, exactly over the column centres; a ball moving
 // up or down it places within an eighth of a cell of its path, so a column whose centre lies
 // that close to the swept rim may differ by the whole depth of the cut.
-void reportDeviation(int which, int shape, int cellIndex, int threads, const CompressData &data)
+void reportDeviation(int which, int shape, int cellIndex, bool columnCut, int threads,
+                     std::uint64_t hash, const CompressData &data)
 {
-    static bool reported[kPrograms][3][2][4] = {};
     const BruteForces &b = bruteForces(which, shape, cellIndex);
     if (b.perCellTops.empty())
         return;
-    // Once per thread count: each must leave the stock one thread leaves.
-    bool &done = reported[which][shape][cellIndex][std::min(threads, 4) - 1];
-    if (done)
-        return;
-    done = true;
     double worst = 0;
     std::size_t off = 0;
     for (std::size_t k = 0; k < data.columns.size(); ++k) {
@@ -412,24 +412,31 @@ void reportDeviation(int which, int shape, int cellIndex, int threads, const Com
         worst = std::max(worst, gap);
         off += gap > 0.5 * data.cellSize ? 1 : 0;
     }
-    // Every piece of every column, bit for bit: a faster cut must leave the same stock.
-    std::uint64_t hash = 1469598103934665603ull;
-    const auto mix = [&hash](const void *bytes, std::size_t size) {
-        for (std::size_t i = 0; i < size; ++i) {
-            hash ^= static_cast<const unsigned char *>(bytes)[i];
-            hash *= 1099511628211ull;
-        }
-    };
-    for (const DexelColumn &c : data.columns) {
-        mix(&c.segmentCount, sizeof c.segmentCount);
-        for (std::int32_t i = 0; i < c.segmentCount && i < DexelColumn::kMaxSegments; ++i)
-            mix(c.segments[std::size_t(i)].data(), 2 * sizeof(float));
-    }
     std::fprintf(stderr,
-                 "%s, tool %d, %.2f mm, %d threads: column tops within %.4f mm of the per-cell "
-                 "brute force, %zu of %zu columns more than half a cell off; stock %016llx\n",
-                 programName(which), shape, double(kCells[cellIndex]), threads, worst, off,
+                 "%s, tool %d, %.2f mm%s, %d threads: column tops within %.4f mm of the "
+                 "per-cell brute force, %zu of %zu columns more than half a cell off; stock "
+                 "%016llx\n",
+                 programName(which), shape, double(kCells[cellIndex]),
+                 columnCut ? ", column cut" : "", threads, worst, off,
                  data.columns.size(), static_cast<unsigned long long>(hash));
+}
+
+// Once per program, stamp, tool and cell on each thread count: every thread count must leave
+// the stock one thread leaves, bit for bit. False when it does not.
+bool checkStock(int which, int stamp, int shape, int cellIndex, int threads,
+                const CompressData &data)
+{
+    static std::map<std::array<int, 5>, std::uint64_t> seen;
+    const auto key = [&](int t) { return std::array<int, 5>{which, stamp, shape, cellIndex, t}; };
+    auto mine = seen.find(key(threads));
+    if (mine == seen.end()) {
+        mine = seen.emplace(key(threads), bench::columnsHash(data.columns)).first;
+        if (stamp == 1 || stamp == 2)
+            reportDeviation(which, shape, cellIndex, stamp == 2, threads, mine->second, data);
+    }
+    const std::uint64_t hash = mine->second;
+    const auto one = seen.find(key(1));
+    return one == seen.end() || one->second == hash;
 }
 
 void BM_ProgramCut(benchmark::State &state)
@@ -470,11 +477,12 @@ void BM_ProgramCut(benchmark::State &state)
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         cpuSeconds += processSeconds() - c0;
         benchmark::DoNotOptimize(data.columns.data());
-        if (ownHeights) {
-            state.PauseTiming();
-            reportDeviation(which, shape, cellIndex, threads, data);
-            state.ResumeTiming();
+        state.PauseTiming();
+        if (!checkStock(which, stamp, shape, cellIndex, threads, data)) {
+            state.SkipWithError("the stock differs from the one-thread stock");
+            break;
         }
+        state.ResumeTiming();
     }
     const double each = seconds / double(state.iterations());
     state.counters["threads"] = threads;

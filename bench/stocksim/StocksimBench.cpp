@@ -9,6 +9,8 @@
 // goal: at least 10); "threads" the cutting's thread cap. Every thread count must cut the same
 // stock byte for byte as one thread; a difference ends the run with an error.
 
+#include "StockHash.h"
+
 #include <stocksim/CompressData.h>
 #include <stocksim/ToolSolids.h>
 #include <stocksim/ToolSweep.h>
@@ -22,7 +24,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -140,19 +141,6 @@ double bruteForceSeconds()
     return seconds;
 }
 
-std::uint64_t columnsHash(const CompressVolume &v)
-{
-    std::uint64_t h = 1469598103934665603ull;
-    const auto *bytes = reinterpret_cast<const unsigned char *>(v.columns.data());
-    const std::size_t size = v.columns.size() * sizeof(DexelColumn);
-    for (std::size_t i = 0; i < size; i += 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, bytes + i, std::min<std::size_t>(8, size - i));
-        h = (h ^ word) * 1099511628211ull;
-    }
-    return h;
-}
-
 std::uint64_t oneThreadHash = 0;
 
 void BM_BruteForceHeightMap(benchmark::State &state)
@@ -181,7 +169,7 @@ void BM_DexelCutting(benchmark::State &state)
             advanceMoves(32768, data, nullptr, threads, nullptr);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         state.PauseTiming();
-        const std::uint64_t hash = columnsHash(data);
+        const std::uint64_t hash = bench::columnsHash(data.columns);
         if (threads == 1) {
             oneThreadHash = hash;
             std::fprintf(stderr, "one-thread stock hash %016llx\n",
