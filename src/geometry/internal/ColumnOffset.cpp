@@ -145,6 +145,16 @@ struct ColumnPlan
     bool holeLowest = false;
 };
 
+// Files the closed rings of paths (three points or more) and their spans into plan.
+void fileRings(const ClipperLib::Paths &paths, ColumnPlan &plan)
+{
+    for (const ClipperLib::Path &path : paths)
+        if (path.size() >= 3) {
+            plan.rings.push_back(path);
+            plan.spans.push_back(spanOf(path));
+        }
+}
+
 // False when the set is better offset in one run.
 bool planColumns(const ClipperLib::Paths &paths, double delta, JoinType joinType, EndType endType,
                  double miterLimit, const ColumnShape &shape, ColumnPlan &plan)
@@ -157,11 +167,7 @@ bool planColumns(const ClipperLib::Paths &paths, double delta, JoinType joinType
             points += path.size();
     if (points < shape.minPoints)
         return false;
-    for (const ClipperLib::Path &path : paths)
-        if (path.size() >= 3) {
-            plan.rings.push_back(path);
-            plan.spans.push_back(spanOf(path));
-        }
+    fileRings(paths, plan);
     const int lowest = lowestClosedPath(plan.rings);
     if (lowest < 0)
         return false;
@@ -629,11 +635,7 @@ columnAreasAndBounds(const ClipperLib::Paths &paths, double delta, double arcTol
 {
     constexpr double kMiter = 2.0;
     ColumnPlan plan;
-    for (const ClipperLib::Path &path : paths)
-        if (path.size() >= 3) {
-            plan.rings.push_back(path);
-            plan.spans.push_back(spanOf(path));
-        }
+    fileRings(paths, plan);
     const int lowest = lowestClosedPath(plan.rings);
     if (lowest < 0)
         return {};
