@@ -147,6 +147,9 @@ PcbCopperToolRecommendation recommendCopperTools(const QList<ToolGroup> &library
     const Tool corn = findPcbToolOfKind(libraryGroups, PcbToolKind::HoleCorn, kCoverageToolMm);
     int engraving = s.ok && s.selectedIndex >= 0 ? s.selectedIndex : -1;
     result.isolationVerified = engraving >= 0;
+    // Not asked: the worker is freed now, not after the coverage.
+    if (engraving >= 0)
+        early = {};
 
     if (engraving < 0) {
         const PcbClearanceResult c =

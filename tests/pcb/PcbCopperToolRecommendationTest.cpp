@@ -497,3 +497,43 @@ TEST(PcbCopperToolRecommendation, FailureOfTheClearanceBesideComesOut)
             EXPECT_THROW(recommendCopperTools(library(), true, 0.05, analyses), std::runtime_error);
     }
 }
+
+// With a width that isolates, the search begun beside is dropped as the suitability answers,
+// not kept on its worker through the coverage.
+TEST(PcbCopperToolRecommendation, IsolatingWidthDropsTheClearanceBeside)
+{
+    PcbCopperAnalyses analyses = board(0.25);
+    const auto started = std::make_shared<Started>();
+    // Held until the test ends, so the flag it shows stays alive.
+    const auto release = std::make_shared<Started>();
+    std::atomic<const std::atomic<bool> *> droppedFlag{nullptr};
+    analyses.beginClearance = [started, release, &droppedFlag](double, double) {
+        PcbEarlyClearance early;
+        early.task = geometry::SideTask<PcbClearanceResult>(
+            geometry::SideTask<PcbClearanceResult>::DroppableWork(
+                [started, release, &droppedFlag](const std::atomic<bool> &dropped) {
+                    droppedFlag = &dropped;
+                    started->set();
+                    while (!dropped.load())
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    release->wait();
+                    return PcbClearanceResult{};
+                }));
+        return early;
+    };
+    analyses.suitability = [started](const std::vector<double> &, double,
+                                     const PcbPercentProgress &) {
+        started->wait();
+        return suitabilityResult(0);
+    };
+    bool droppedAtCoverage = false;
+    const auto coverage = analyses.coverage;
+    analyses.coverage = [&](double diameter) {
+        droppedAtCoverage = droppedFlag.load()->load();
+        return coverage(diameter);
+    };
+    const PcbCopperToolRecommendation r = recommendCopperTools(library(), true, 0.05, analyses);
+    release->set();
+    EXPECT_TRUE(r.ok);
+    EXPECT_TRUE(droppedAtCoverage);
+}
