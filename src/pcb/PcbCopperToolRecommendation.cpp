@@ -8,11 +8,8 @@
 
 #include <atomic>
 #include <cmath>
-#include <future>
 #include <limits>
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <utility>
 
 namespace {
@@ -143,17 +140,20 @@ PcbCopperToolRecommendation recommendCopperTools(const QList<ToolGroup> &library
     trigger = std::min(trigger, 0.9999);
     // The clearance is only asked when no width isolates, but its question is known now: on
     // a large board it takes longer than the suitability, so it begins beside it.
-    std::shared_ptr<void> early;
+    PcbEarlyClearance early;
     if (analyses.beginClearance)
         early = analyses.beginClearance(1.0, trigger);
     const PcbToolSuitabilityResult s = analyses.suitability(widths, kCoverageToolMm, progress);
     const Tool corn = findPcbToolOfKind(libraryGroups, PcbToolKind::HoleCorn, kCoverageToolMm);
     int engraving = s.ok && s.selectedIndex >= 0 ? s.selectedIndex : -1;
     result.isolationVerified = engraving >= 0;
+    // Not asked: the worker is freed now, not after the coverage.
+    if (engraving >= 0)
+        early = {};
 
     if (engraving < 0) {
-        const PcbClearanceResult c = analyses.clearance(1.0, trigger);
-        early.reset();
+        const PcbClearanceResult c =
+            early.valid() ? early.take() : analyses.clearance(1.0, trigger);
         result.clearanceMeasured = c.ok;
         result.minimumClearance = c.minimumWidth;
         result.noGapBelowMaximum = c.noGapBelowMaximum;
@@ -222,117 +222,86 @@ PcbSharedCopper shared(PcbCopperRegion copper)
     return std::make_shared<const PcbCopperRegion>(std::move(copper));
 }
 
-// The clearance run beside the suitability on a worker, answering to its own job: stopped
-// once it is dropped, its progress kept for the thread that waits for it.
-struct BesideSearch final : JobContext
-{
-    std::atomic<bool> dropped{false};
-    // Whoever claims the search runs it: a worker, or the taker when no worker has begun it.
-    std::atomic<bool> claimed{false};
-    std::atomic<double> fraction{0.0};
-    std::promise<PcbClearanceResult> promise;
-    std::future<PcbClearanceResult> answer = promise.get_future();
-    std::function<PcbClearanceResult(JobContext *)> run;
-    double maximum = 0.0, trigger = 0.0;
-
-    bool cancelled() const override { return dropped.load(); }
-    bool stopRequested() const override { return dropped.load(); }
-    void progress(double f, const QString & = QString()) override
-    {
-        if (f > fraction.load())
-            fraction.store(f);
-    }
-};
-
-// The search begun for one side's analyses (the last one begun), until taken or dropped.
-class EarlyClearance
+// The job of a search run on a worker: stopped once dropped, its progress kept for the waiter.
+class BesideJob final : public JobContext
 {
 public:
-    // run(job) searches reporting to job, run(nullptr) as the plain call does.
-    std::shared_ptr<void> begin(std::function<PcbClearanceResult(JobContext *)> run,
-                                double maximum, double trigger)
+    BesideJob(const std::atomic<bool> &dropped, std::atomic<double> &fraction)
+        : dropped_(dropped), fraction_(fraction)
     {
-        auto search = std::make_shared<BesideSearch>();
-        search->run = std::move(run);
-        search->maximum = maximum;
-        search->trigger = trigger;
-        {
-            const std::lock_guard<std::mutex> lock(lock_);
-            pending_ = search;
-        }
-        geometry::ThreadPool::lasting().enqueue([search] {
-            if (!search->claimed.exchange(true))
-                geometry::keepResult(search->promise, [&] { return search->run(search.get()); });
-        });
-        struct Drop
-        {
-            Drop(std::shared_ptr<BesideSearch> s, std::shared_ptr<EarlyClearance> e)
-                : search(std::move(s)), early(std::move(e))
-            {
-            }
-            Drop(const Drop &) = delete;
-            Drop &operator=(const Drop &) = delete;
-            // Not begun, it never begins; running, it stops at its next check.
-            ~Drop()
-            {
-                search->claimed.store(true);
-                search->dropped.store(true);
-                const std::lock_guard<std::mutex> lock(early->lock_);
-                if (early->pending_ == search)
-                    early->pending_.reset();
-            }
-            std::shared_ptr<BesideSearch> search;
-            std::shared_ptr<EarlyClearance> early;
-        };
-        return std::make_shared<Drop>(std::move(search), self_.lock());
     }
-
-    // The answer of the search begun for this question, if any: waited for with whole's Stop
-    // and progress (0.86...0.99, as the clearance after the suitability reports), or run here
-    // reporting to whole when no worker has begun it.
-    std::optional<PcbClearanceResult> take(double maximum, double trigger, JobContext *whole)
+    bool cancelled() const override { return dropped_.load(); }
+    bool stopRequested() const override { return dropped_.load(); }
+    void progress(double f, const QString & = QString()) override
     {
-        std::shared_ptr<BesideSearch> search;
-        {
-            const std::lock_guard<std::mutex> lock(lock_);
-            if (!pending_ || pending_->maximum != maximum || pending_->trigger != trigger)
-                return std::nullopt;
-            search = std::move(pending_);
-        }
-        if (!search->claimed.exchange(true)) {
-            if (!whole)
-                return search->run(nullptr);
-            JobPart part(*whole, 0.86, 0.99);
-            return search->run(&part);
-        }
-        double shown = 0.0;
-        while (search->answer.wait_for(geometry::kCancelPoll) != std::future_status::ready) {
-            if (!whole)
-                continue;
-            whole->throwIfCancelled();
-            const double f = search->fraction.load();
-            if (f > shown) {
-                shown = f;
-                whole->progress(0.86 + 0.13 * f);
-            }
-        }
-        return search->answer.get();
-    }
-
-    static std::shared_ptr<EarlyClearance> make()
-    {
-        auto early = std::make_shared<EarlyClearance>();
-        early->self_ = early;
-        return early;
+        if (f > fraction_.load())
+            fraction_.store(f);
     }
 
 private:
-    std::mutex lock_;
-    std::shared_ptr<BesideSearch> pending_;
-    std::weak_ptr<EarlyClearance> self_;
+    const std::atomic<bool> &dropped_;
+    std::atomic<double> &fraction_;
 };
 
+// The search this thread is taking (its fraction names it) and the taker's job: run here, no
+// worker having begun it, it answers to that job as the clearance after the suitability does.
+struct Taking
+{
+    const void *search = nullptr;
+    JobContext *whole = nullptr;
+};
+thread_local Taking tTaking;
+
+PcbEarlyClearance beginEarly(std::function<PcbClearanceResult(JobContext &)> search,
+                             JobContext *whole)
+{
+    PcbEarlyClearance early;
+    const auto fraction = std::make_shared<std::atomic<double>>(0.0);
+    early.fraction = fraction;
+    early.whole = whole;
+    early.task = geometry::SideTask<PcbClearanceResult>(
+        geometry::SideTask<PcbClearanceResult>::DroppableWork(
+            [search = std::move(search), fraction](const std::atomic<bool> &dropped) {
+                if (tTaking.search == fraction.get() && tTaking.whole) {
+                    JobPart part(*tTaking.whole, 0.86, 0.99);
+                    return search(part);
+                }
+                BesideJob beside(dropped, *fraction);
+                return search(beside);
+            }));
+    return early;
+}
+
 } // namespace
+
+PcbClearanceResult PcbEarlyClearance::take()
+{
+    const Taking before = tTaking;
+    tTaking = Taking{fraction.get(), whole};
+    struct Restore
+    {
+        const Taking &before;
+        ~Restore() { tTaking = before; }
+    } restore{before};
+    if (!whole)
+        return task.take();
+    double shown = 0.0;
+    const auto show = [&] {
+        const double f = fraction ? fraction->load() : 0.0;
+        if (f > shown) {
+            shown = f;
+            whole->progress(0.86 + 0.13 * f);
+        }
+    };
+    PcbClearanceResult r = task.take([&] {
+        if (whole->stopRequested())
+            throw JobCancelled();
+        show();
+    });
+    show();
+    whole->throwIfCancelled();
+    return r;
+}
 
 PcbCopperAnalyses pcbContourAnalyses(PcbCopperRegion copper, Clip::PathsD outline, int side,
                                      std::int32_t copperCount, std::int32_t outlineCount)
@@ -352,26 +321,23 @@ PcbCopperAnalyses pcbContourAnalyses(PcbSharedCopper copper, Clip::PathsD outlin
         return analyzeToolSuitability(read->copper, read->outline, side, widths, coverageDiameter,
                                       progress, copperCount, outlineCount);
     };
-    const auto search = [=](double maximum, double trigger, JobContext *job) {
+    analyses.clearance = [=](double maximum, double trigger) {
         PcbClearanceResult r =
-            job ? measureCopperClearance(read->copper->rings, read->outline, side, maximum,
-                                         trigger, *job)
-                : measureCopperClearance(read->copper->rings, read->outline, side, maximum,
-                                         trigger);
+            measureCopperClearance(read->copper->rings, read->outline, side, maximum, trigger);
         r.copperContourCount = copperCount;
         r.outlineContourCount = outlineCount;
         return r;
     };
-    const auto early = EarlyClearance::make();
-    analyses.clearance = [=](double maximum, double trigger) {
-        if (std::optional<PcbClearanceResult> r = early->take(maximum, trigger, nullptr))
-            return *std::move(r);
-        return search(maximum, trigger, nullptr);
-    };
     analyses.beginClearance = [=](double maximum, double trigger) {
-        return early->begin(
-            [search, maximum, trigger](JobContext *job) { return search(maximum, trigger, job); },
-            maximum, trigger);
+        return beginEarly(
+            [=](JobContext &in) {
+                PcbClearanceResult r = measureCopperClearance(read->copper->rings, read->outline,
+                                                              side, maximum, trigger, in);
+                r.copperContourCount = copperCount;
+                r.outlineContourCount = outlineCount;
+                return r;
+            },
+            nullptr);
     };
     analyses.coverage = [=](double diameter) {
         return measureCopperCoverage(read->copper->rings, read->outline, side, diameter, copperCount,
@@ -423,20 +389,13 @@ PcbCopperAnalyses pcbContourAnalyses(PcbSharedCopper copper, Clip::PathsD outlin
         r.outlineContourCount = outlineCount;
         return r;
     };
-    const auto early = EarlyClearance::make();
     analyses.clearance = [=, &job](double maximum, double trigger) {
-        if (std::optional<PcbClearanceResult> r = early->take(maximum, trigger, &job))
-            return *std::move(r);
         JobPart part(job, 0.86, 0.99);
         return search(maximum, trigger, part);
     };
     // The worker's search answers only to its own job, never to the caller's.
-    analyses.beginClearance = [=](double maximum, double trigger) {
-        return early->begin(
-            [search, maximum, trigger](JobContext *beside) {
-                return search(maximum, trigger, *beside);
-            },
-            maximum, trigger);
+    analyses.beginClearance = [=, &job](double maximum, double trigger) {
+        return beginEarly([=](JobContext &in) { return search(maximum, trigger, in); }, &job);
     };
     analyses.coverage = [=, &job](double diameter) {
         JobPart part(job, 0.86, 0.99);

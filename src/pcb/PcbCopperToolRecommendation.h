@@ -9,10 +9,13 @@
 #include "PcbCopperSuitability.h"
 #include "PcbToolRules.h"
 
+#include <geometry/mesh/SideTask.h>
+
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -48,6 +51,23 @@ bool readPcbCopperDepth(const QJsonObject &parameters, double stockThickness, do
 // diameter; +infinity without a tip, an angle or a positive depth.
 double pcbCuttingWidthAtDepth(const Tool &tool, double depth);
 
+// The clearance begun on a shared worker beside the suitability. Dropped untaken (its last
+// copy gone), it stops at its next check.
+struct PcbEarlyClearance
+{
+    geometry::SideTask<PcbClearanceResult> task;
+    // What the worker has done of it, 0...1 (null: nothing is shown).
+    std::shared_ptr<const std::atomic<double>> fraction;
+    // The waiter's job (may be null; it outlives the handle): its Stop ends the wait, its
+    // 0.86...0.99 shows the worker's fraction, or the search itself when the waiter runs it.
+    JobContext *whole = nullptr;
+
+    bool valid() const { return task.valid(); }
+    // The answer, waited for or run here when no worker has begun it; what the search threw
+    // comes out.
+    PcbClearanceResult take();
+};
+
 // The analyses the recommendation asks of the side's geometry.
 struct PcbCopperAnalyses
 {
@@ -57,11 +77,9 @@ struct PcbCopperAnalyses
         suitability;
     std::function<PcbClearanceResult(double maximumRelevantWidth, double triggerWidth)> clearance;
     std::function<PcbCoverageResult(double toolDiameter)> coverage;
-    // Optional: begins clearance(maximum, trigger) on a shared worker, beside the suitability;
-    // clearance with the same question then takes its answer (waiting for it, or running it
-    // itself if no worker has begun it). Dropping what it returns untaken stops the search at
-    // its next check.
-    std::function<std::shared_ptr<void>(double maximumRelevantWidth, double triggerWidth)>
+    // Optional: begins clearance(maximum, trigger) beside the suitability; its answer is then
+    // taken in place of clearance's. Replacing clearance alone, clear it too.
+    std::function<PcbEarlyClearance(double maximumRelevantWidth, double triggerWidth)>
         beginClearance;
 };
 

@@ -13,7 +13,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -213,6 +219,8 @@ TEST(PcbCopperToolRecommendation, NotIsolatingWarningFiguresAddUp)
             r.noGapBelowMaximum = c.noGap;
             return r;
         };
+        // The search begun beside would answer in the stub's place.
+        analyses.beginClearance = {};
         const PcbCopperToolRecommendation r =
             recommendCopperTools(library(), true, c.depth, analyses);
         ASSERT_TRUE(r.ok) << r.message.toStdString();
@@ -379,4 +387,153 @@ TEST(PcbCopperToolRecommendation, ClearanceBesideTheSuitabilityAnswersAsAfterIt)
         expectSame(recommendCopperTools(library(), true, 0.05, withJob, job), expected);
         EXPECT_TRUE(std::is_sorted(job.fractions.begin(), job.fractions.end()));
     }
+}
+
+namespace {
+
+// A job whose Stop a wait can hear; progress only recorded.
+class WaitableStopJob : public JobContext
+{
+public:
+    bool cancelled() const override { return stop.load(); }
+    bool stopRequested() const override { return stop.load(); }
+    void progress(double fraction, const QString &) override { fractions.push_back(fraction); }
+
+    std::atomic<bool> stop{false};
+    std::vector<double> fractions;
+};
+
+// Set once by a side search as it begins, waited for by the suitability stubs so the search
+// is known to run on a worker.
+struct Started
+{
+    void set()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            started = true;
+        }
+        changed.notify_all();
+    }
+    void wait()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [this] { return started; });
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool started = false;
+};
+
+PcbToolSuitabilityResult suitabilityResult(int selected)
+{
+    PcbToolSuitabilityResult s;
+    s.ok = true;
+    s.selectedIndex = selected;
+    s.coverage.ok = selected < 0;
+    return s;
+}
+
+} // namespace
+
+// A Stop asked while the clearance begun beside is awaited ends the wait with JobCancelled,
+// plain (where no later check would hear it) and through the job.
+TEST(PcbCopperToolRecommendation, StopWhileTheClearanceBesideIsAwaited)
+{
+    Clip::PathsD field;
+    for (int row = 0; row < 12; ++row)
+        for (int column = 0; column < 16; ++column) {
+            const double x = 3.0 + 5.0 * column, y = 3.0 + 6.0 * row;
+            field.push_back(rect(x, y, x + 2.0, y + 4.0));
+            field.push_back(rect(x + 2.0 + 0.06 + 0.01 * ((row + column) % 7), y, x + 4.0, y + 4.0));
+        }
+    for (const bool throughJob : {false, true}) {
+        SCOPED_TRACE(throughJob);
+        WaitableStopJob job;
+        PcbCopperAnalyses analyses =
+            pcbContourAnalyses(PcbCopperRegion{field}, {rect(0, 0, 100, 80)}, 1, job);
+        ASSERT_TRUE(analyses.beginClearance);
+        // No width isolates; Stop is asked as the suitability answers.
+        analyses.suitability = [&job](const std::vector<double> &, double,
+                                      const PcbPercentProgress &) {
+            job.stop = true;
+            return suitabilityResult(-1);
+        };
+        if (throughJob)
+            EXPECT_THROW(recommendCopperTools(library(), true, 0.05, analyses, job), JobCancelled);
+        else
+            EXPECT_THROW(recommendCopperTools(library(), true, 0.05, analyses), JobCancelled);
+        EXPECT_TRUE(std::is_sorted(job.fractions.begin(), job.fractions.end()));
+    }
+}
+
+// What the search threw on the worker comes out of the recommendation, not a stub's answer.
+TEST(PcbCopperToolRecommendation, FailureOfTheClearanceBesideComesOut)
+{
+    for (const bool throughJob : {false, true}) {
+        SCOPED_TRACE(throughJob);
+        WaitableStopJob job;
+        PcbCopperAnalyses analyses = board(0.1);
+        const auto started = std::make_shared<Started>();
+        analyses.beginClearance = [started, &job, throughJob](double, double) {
+            PcbEarlyClearance early;
+            early.whole = throughJob ? &job : nullptr;
+            early.task = geometry::SideTask<PcbClearanceResult>(
+                std::function<PcbClearanceResult()>([started]() -> PcbClearanceResult {
+                    started->set();
+                    throw std::runtime_error("search failed");
+                }));
+            return early;
+        };
+        analyses.suitability = [started](const std::vector<double> &, double,
+                                         const PcbPercentProgress &) {
+            started->wait();
+            return suitabilityResult(-1);
+        };
+        if (throughJob)
+            EXPECT_THROW(recommendCopperTools(library(), true, 0.05, analyses, job),
+                         std::runtime_error);
+        else
+            EXPECT_THROW(recommendCopperTools(library(), true, 0.05, analyses), std::runtime_error);
+    }
+}
+
+// With a width that isolates, the search begun beside is dropped as the suitability answers,
+// not kept on its worker through the coverage.
+TEST(PcbCopperToolRecommendation, IsolatingWidthDropsTheClearanceBeside)
+{
+    PcbCopperAnalyses analyses = board(0.25);
+    const auto started = std::make_shared<Started>();
+    // Held until the test ends, so the flag it shows stays alive.
+    const auto release = std::make_shared<Started>();
+    std::atomic<const std::atomic<bool> *> droppedFlag{nullptr};
+    analyses.beginClearance = [started, release, &droppedFlag](double, double) {
+        PcbEarlyClearance early;
+        early.task = geometry::SideTask<PcbClearanceResult>(
+            geometry::SideTask<PcbClearanceResult>::DroppableWork(
+                [started, release, &droppedFlag](const std::atomic<bool> &dropped) {
+                    droppedFlag = &dropped;
+                    started->set();
+                    while (!dropped.load())
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    release->wait();
+                    return PcbClearanceResult{};
+                }));
+        return early;
+    };
+    analyses.suitability = [started](const std::vector<double> &, double,
+                                     const PcbPercentProgress &) {
+        started->wait();
+        return suitabilityResult(0);
+    };
+    bool droppedAtCoverage = false;
+    const auto coverage = analyses.coverage;
+    analyses.coverage = [&](double diameter) {
+        droppedAtCoverage = droppedFlag.load()->load();
+        return coverage(diameter);
+    };
+    const PcbCopperToolRecommendation r = recommendCopperTools(library(), true, 0.05, analyses);
+    release->set();
+    EXPECT_TRUE(r.ok);
+    EXPECT_TRUE(droppedAtCoverage);
 }
