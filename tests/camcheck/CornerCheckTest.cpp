@@ -163,7 +163,7 @@ TEST_P(CornerClearing, KeepsInsideAndClearsTheCorners)
         << f.faultLines;
     EXPECT_EQ(f.rapidsBelowTop, 0u) << f.firstRapid;
     EXPECT_NEAR(f.lowestZ, -kDepth, 0.01);
-    EXPECT_LT(widest, kTolerance) << boost::geometry::area(uncovered) << " mm2 of the reach left:"
+    EXPECT_LT(widest, kWidestCusp) << boost::geometry::area(uncovered) << " mm2 of the reach left:"
                                   << bgref::piecesWhere(uncovered, 1e-4);
     const std::string tiny = tinyFeeds(program);
     const bool whereItShows =
