@@ -1,11 +1,7 @@
 #include "ClearingRoad.h"
 
-#include "../workarea/ExportOnJob.h"
-
-#include <project/ProjectManager.h>
 #include <project/Tool.h>
 #include <project/operation/Pocket2DPath.h>
-#include <render/primitives/Mesh.h>
 
 #include <QFile>
 
@@ -13,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -76,45 +71,21 @@ QString ClearingCheck::writeDrawing(const QByteArray &dxf)
 Program ClearingCheck::clearOnTheRoad(const QString &path, const Clearing &c,
                                       std::int32_t *answer)
 {
-    Program none;
-    std::vector<std::string> uuids;
-    for (Mesh *shape : importShapes(path))
-        uuids.push_back(shape->id);
-    EXPECT_FALSE(uuids.empty());
-    Case pocket{c.name, "", Kind::Pocket, Rule::InsideFill, pocketOffset, true};
+    Case pocket{c.name, "", Kind::Pocket, Rule::InsideFill, [&c](Paths &r) {
+                    c.strategy(r);
+                    r.getTools().front()->setStepOver(c.stepOver);
+                }};
     pocket.tool = c.tool;
     pocket.arcFitting = c.arcFitting;
-    std::unique_ptr<Paths> record = recordOf(pocket);
-    record->setPathName(QString::fromUtf8(c.name));
-    record->setSelectedMeshes(uuids);
-    c.strategy(*record);
-    record->getTools().front()->setStepOver(c.stepOver);
-    const std::int32_t calculated = calculateOnJob(*record);
-    if (answer) {
+    std::unique_ptr<Paths> record;
+    std::int32_t calculated = -2;
+    Program program;
+    exportedProgram(pocket, path, nullptr, record, calculated, program);
+    if (answer)
         *answer = calculated;
-        if (calculated != 0)
-            return none;
-    }
-    EXPECT_EQ(calculated, 0);
-    record->setPathState(1);
-    const QString programPath = dir.filePath(QStringLiteral("program.nc"));
-    QString error;
-    bool &arcFitting = ProjectManager::instance()->projectData().bEnableArcFit;
-    arcFitting = c.arcFitting;
-    const bool exported = controllertest::exportFileOnJob({record.get()}, programPath, &error);
-    arcFitting = false;
-    EXPECT_TRUE(exported) << error.toStdString();
-    QFile file(programPath);
-    if (!exported || !file.open(QIODevice::ReadOnly))
-        return none;
-    const std::string text = file.readAll().toStdString();
-    if (const char *keep = std::getenv("CAMCHECK_KEEP")) {
-        QFile copy(QString::fromUtf8(keep) + QLatin1Char('/') + QString::fromUtf8(c.name) +
-                   QStringLiteral(".nc"));
-        if (copy.open(QIODevice::WriteOnly))
-            copy.write(text.data(), qint64(text.size()));
-    }
-    return readProgramByRs274(text);
+    else
+        EXPECT_EQ(calculated, 0);
+    return program;
 }
 
 } // namespace camcheck

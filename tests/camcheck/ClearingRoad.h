@@ -18,6 +18,10 @@ namespace camcheck {
 // Below the writer's rounding twice over.
 constexpr double kTinyFeed = 0.01;
 
+// The widest uncovered piece allowed. Its measure, twice the area over the perimeter, reads
+// a thin cusp at about half its height: a cusp kTolerance high reads half of that.
+constexpr double kWidestCusp = kTolerance / 2.0;
+
 // The cutting moves at the final depth, each run of moves one line: Boost buffers a few long
 // lines far faster than their thousands of segments apart.
 bgref::Lines finalRuns(const Program &program, double lowest);

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -37,6 +38,8 @@ struct Pocket
     // A fault not mended yet: where a micron feed is written the figures are shown and the
     // case skipped; it must still keep inside, out of the island, and clear the pocket.
     const char *openFault = nullptr;
+    std::vector<double> faultTools = {}; // the tools and the step-over where it shows
+    double faultStep = 0.0;
 };
 
 Outline star(int points, double outer, double inner)
@@ -75,7 +78,9 @@ const std::vector<Pocket> &pockets()
          30.0,
          {{-25, -25}, {25, -25}, {25, 25}, {-25, 25}},
          {{5, -8}, {17.7, -8}, {17.7, 8}, {5, 8}},
-         "at 85% steps of 2 and 5 mm tools a ring is closed by a feed of 0.001 mm"},
+         "at 85% steps of 2 and 5 mm tools a ring is closed by a feed of 0.001 mm",
+         {2.0, 5.0},
+         85.0},
     };
     return all;
 }
@@ -158,10 +163,13 @@ TEST_P(CornerClearing, KeepsInsideAndClearsTheCorners)
         << f.faultLines;
     EXPECT_EQ(f.rapidsBelowTop, 0u) << f.firstRapid;
     EXPECT_NEAR(f.lowestZ, -kDepth, 0.01);
-    EXPECT_LT(widest, kTolerance) << boost::geometry::area(uncovered) << " mm2 of the reach left:"
+    EXPECT_LT(widest, kWidestCusp) << boost::geometry::area(uncovered) << " mm2 of the reach left:"
                                   << bgref::piecesWhere(uncovered, 1e-4);
     const std::string tiny = tinyFeeds(program);
-    if (p.openFault && !tiny.empty() && !HasFailure())
+    const bool whereItShows =
+        stepOver == p.faultStep &&
+        std::find(p.faultTools.begin(), p.faultTools.end(), tool) != p.faultTools.end();
+    if (p.openFault && whereItShows && !tiny.empty() && !HasFailure())
         GTEST_SKIP() << "open fault: " << p.openFault << "\n" << tiny;
     EXPECT_TRUE(tiny.empty()) << "feeds under " << kTinyFeed << " mm:\n" << tiny;
 }

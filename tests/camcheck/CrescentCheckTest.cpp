@@ -137,7 +137,7 @@ TEST_P(CrescentClearing, KeepsOutOfTheIslandAndClearsTheTips)
         << f.faultLines;
     EXPECT_EQ(f.rapidsBelowTop, 0u) << f.firstRapid;
     EXPECT_NEAR(f.lowestZ, -kDepth, 0.01);
-    EXPECT_LT(widest, kTolerance) << boost::geometry::area(uncovered) << " mm2 of the reach left:"
+    EXPECT_LT(widest, kWidestCusp) << boost::geometry::area(uncovered) << " mm2 of the reach left:"
                                   << bgref::piecesWhere(uncovered, 1e-4);
     // A feed across a few microns is one the machine's planner stops on, over and over along a
     // ring: none is written.
@@ -213,7 +213,7 @@ TEST_P(WideStepClearing, RefusesStepsPastTheToolAndClearsUpToIt)
     const Faults f = checkProgram(program, cutter, &allowed, nullptr, nullptr);
     const Region uncovered = uncoveredReach(program, fill, cutter.radius, f.lowestZ);
     EXPECT_GT(f.cuttingMoves, 0u);
-    EXPECT_LT(bgref::widestPiece(uncovered), kTolerance)
+    EXPECT_LT(bgref::widestPiece(uncovered), kWidestCusp)
         << boost::geometry::area(uncovered) << " mm2 of the reach left:"
         << bgref::piecesWhere(uncovered, 1e-4);
 }

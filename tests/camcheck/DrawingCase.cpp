@@ -165,17 +165,17 @@ void stockDownTo(ProjectManager &manager, double bottom)
     stock.height = 2.0 * bottom;
 }
 
-void DrawingCheck::cutsOnlyWhereItMay(const Case &c, const QString &drawingPath,
-                                      const Drawing &drawing)
+void DrawingCheck::exportedProgram(const Case &c, const QString &drawingPath,
+                                   const Drawing *drawing, std::unique_ptr<Paths> &record,
+                                   std::int32_t &answer, Program &program)
 {
-    ASSERT_FALSE(drawing.rings.empty()) << drawingPath.toStdString();
-
+    answer = -2;
     std::vector<std::string> uuids;
     for (Mesh *shape : importShapes(drawingPath))
-        if (c.rule != Rule::InCircles || isDrawnCircle(*shape, drawing))
+        if (c.rule != Rule::InCircles || !drawing || isDrawnCircle(*shape, *drawing))
             uuids.push_back(shape->id);
-    ASSERT_FALSE(uuids.empty());
-    std::unique_ptr<Paths> record = recordOf(c);
+    ASSERT_FALSE(uuids.empty()) << drawingPath.toStdString();
+    record = recordOf(c);
     if (c.kind == Kind::VCarve)
         stockDownTo(*manager, kVCarveDepth);
     record->setPathName(QString::fromUtf8(c.name));
@@ -183,15 +183,9 @@ void DrawingCheck::cutsOnlyWhereItMay(const Case &c, const QString &drawingPath,
     if (c.setUp)
         c.setUp(*record);
     // As the window's Calculate runs it: on the controller's operation job.
-    const std::int32_t answer = calculateOnJob(*record);
-    if (c.rule == Rule::Refused) {
-        std::printf("[camcheck] %s: answer %d\n", c.name, int(answer));
-        if (c.openFault && answer != -1)
-            GTEST_SKIP() << "open fault: " << c.openFault;
-        EXPECT_EQ(answer, -1) << "an outline that crosses itself bounds no region";
+    answer = calculateOnJob(*record);
+    if (c.rule == Rule::Refused || answer != 0)
         return;
-    }
-    ASSERT_EQ(answer, 0);
     record->setPathState(1);
     const QString path = dir.filePath("program.nc");
     QString error;
@@ -209,7 +203,28 @@ void DrawingCheck::cutsOnlyWhereItMay(const Case &c, const QString &drawingPath,
         if (copy.open(QIODevice::WriteOnly))
             copy.write(text.data(), qint64(text.size()));
     }
-    const Program program = readProgramByRs274(text);
+    program = readProgramByRs274(text);
+}
+
+void DrawingCheck::cutsOnlyWhereItMay(const Case &c, const QString &drawingPath,
+                                      const Drawing &drawing)
+{
+    ASSERT_FALSE(drawing.rings.empty()) << drawingPath.toStdString();
+
+    std::unique_ptr<Paths> record;
+    std::int32_t answer = -2;
+    Program program;
+    exportedProgram(c, drawingPath, &drawing, record, answer, program);
+    if (HasFatalFailure())
+        return;
+    if (c.rule == Rule::Refused) {
+        std::printf("[camcheck] %s: answer %d\n", c.name, int(answer));
+        if (c.openFault && answer != -1)
+            GTEST_SKIP() << "open fault: " << c.openFault;
+        EXPECT_EQ(answer, -1) << "an outline that crosses itself bounds no region";
+        return;
+    }
+    ASSERT_EQ(answer, 0);
 
     Cutter cutter;
     double expectedDepth = c.depth;

@@ -17,6 +17,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -27,6 +28,8 @@ class ProjectManager;
 class Tool;
 
 namespace camcheck {
+
+struct Program;
 
 constexpr double kDepth = 2.0; // mm below the stock top
 constexpr double kToolDiameter = 3.0;
@@ -114,6 +117,15 @@ protected:
     // The case on the drawing at drawingPath, imported as the user imports it, checked against
     // drawing: its outlines as the tests read them. Prints the figures with the case's name.
     void cutsOnlyWhereItMay(const Case &c, const QString &drawingPath, const Drawing &drawing);
+
+    // The first half of that road: the drawing imported (only its drawn circles for InCircles,
+    // when drawing is given), the case's record made on the shapes and calculated on the job,
+    // its answer in answer. Only an answer of 0 outside Rule::Refused goes on to be exported
+    // (arc fitting as the case says) and read back into program, a copy to $CAMCHECK_KEEP
+    // when set. Failures are fatal to the test.
+    void exportedProgram(const Case &c, const QString &drawingPath, const Drawing *drawing,
+                         std::unique_ptr<Paths> &record, std::int32_t &answer,
+                         Program &program);
 
     QTemporaryDir dir;
 };
