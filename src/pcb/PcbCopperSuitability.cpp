@@ -495,11 +495,8 @@ PcbToolSuitabilityResult analyzeToolSuitability(const PcbCopperRegion &copper,
                                                 double coverageToolDiameter, JobContext &job,
                                                 std::int32_t copperCount, std::int32_t outlineCount)
 {
-    // Each width offsets the whole side's region for seconds: Stop reaches between the
-    // groups of copper those offsets take.
-    const Utility::RingLevelJobScope stop(job);
-    return analyzeToolSuitability(copper, outline, side, widths, coverageToolDiameter,
-                                  pcbJobPercentProgress(job), copperCount, outlineCount);
+    return analyzeToolSuitability(std::make_shared<const PcbCopperRegion>(copper), outline, side,
+                                  widths, coverageToolDiameter, job, copperCount, outlineCount);
 }
 
 PcbToolSuitabilityResult analyzeToolSuitability(const PcbSharedCopper &copper,
@@ -508,6 +505,8 @@ PcbToolSuitabilityResult analyzeToolSuitability(const PcbSharedCopper &copper,
                                                 double coverageToolDiameter, JobContext &job,
                                                 std::int32_t copperCount, std::int32_t outlineCount)
 {
+    // Each width offsets the whole side's region for seconds: Stop reaches between the
+    // groups of copper those offsets take.
     const Utility::RingLevelJobScope stop(job);
     return analyzeToolSuitability(copper, outline, side, widths, coverageToolDiameter,
                                   pcbJobPercentProgress(job), copperCount, outlineCount);
