@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ArcFitter.h"
 #include "ArcGeometry.h"
 #include "FitSeg.h"
 
@@ -8,9 +9,6 @@
 #include <cstddef>
 #include <memory>
 #include <vector>
-
-template <std::size_t Stride>
-class StrideStop;
 
 namespace toolpath {
 
@@ -33,7 +31,8 @@ public:
     // fit counting its points of work on stop, which asks (or reads) its job once every stride
     // of them: a run of millions of points is heard within a stride. A Stop comes out as
     // JobCancelled with nothing fitted; otherwise the pieces are fit's.
-    using Stop = StrideStop<4096>;
+    // The arc fit inside counts on the same stop.
+    using Stop = ArcFitter::StopLook;
     static Result fit(const std::vector<glm::dvec2> &points, Stop &stop);
 };
 
