@@ -893,6 +893,8 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
     struct Stage
     {
         Rings rings;
+        // The area of the rings it was offset from, when its growth is asked.
+        double own = 0.0;
         // None once the growth is known to fall short by the check's limit.
         std::optional<double> grown;
         // The growth, asked aside once the rings are made, when a level runs ahead of it.
@@ -915,13 +917,15 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
             Stage o;
             o.rings =
                 std::make_shared<const Clip::PathsD>(offsetLevelByColumns(from, delta, precision));
+            if (grows)
+                o.own = Clip::Area(from);
             if (grows && aside)
                 o.grownAside = AsideTask<std::optional<double>>(
-                    [grownArea, own = Clip::Area(from), rings = o.rings, back] {
+                    [grownArea, own = o.own, rings = o.rings, back] {
                         return grownArea(own, *rings, back);
                     });
             else if (grows)
-                o.grown = grownArea(Clip::Area(from), *o.rings, back);
+                o.grown = grownArea(o.own, *o.rings, back);
             return o;
         });
     };
@@ -1057,7 +1061,8 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
             first.rings = std::make_shared<const Clip::PathsD>(offset(P, d));
             if (asksGrowth) {
                 throwIfRingLevelsCancelled();
-                first.grown = grownArea(Clip::Area(P), *first.rings, -D);
+                first.own = Clip::Area(P);
+                first.grown = grownArea(first.own, *first.rings, -D);
             }
         }
         next = Offset();
@@ -1085,7 +1090,7 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
             throwIfRingLevelsCancelled();
             const std::optional<double> grown =
                 first.grownAside.valid() ? first.grownAside.take() : first.grown;
-            lastFailed = !grown || std::fabs(*grown - Clip::Area(P)) >= growthLimit;
+            lastFailed = !grown || std::fabs(*grown - first.own) >= growthLimit;
             if (*lastFailed) {
                 L = offsetAfterStep(P, F * kFactor04);
                 d = F * kFactor04;
