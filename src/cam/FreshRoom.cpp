@@ -17,7 +17,7 @@ void touchFreshRoom(void *room, std::size_t bytes)
         [at](std::size_t, std::size_t first, std::size_t last) {
             LargePages::touchPages(at + first, last - first);
         },
-        [](double) {}, 0.0, 1.0);
+        geometry::noCheck, 0.0, 1.0);
 }
 
 } // namespace cam

@@ -6,7 +6,6 @@
 #include <geometry/mesh/ThreadPool.h>
 
 #include <cstdint>
-#include <functional>
 
 namespace cam {
 
@@ -38,8 +37,6 @@ bool givesWay(const std::vector<PathMove> &moves, std::size_t i)
            m.x == next.x && m.y == next.y && m.z == next.z;
 }
 
-const std::function<void(double)> kNoCheck = [](double) {};
-
 // A list of `size` values for the pieces to fill, its fresh room first touched side by side.
 template <typename T> void freshList(std::vector<T> &list, std::size_t size)
 {
@@ -61,7 +58,7 @@ std::vector<std::size_t> pieceStarts(std::size_t count, std::size_t piece, const
                 n += outputOf(i);
             counts[k + 1] = n;
         },
-        kNoCheck, 0.0, 1.0);
+        geometry::noCheck, 0.0, 1.0);
     for (std::size_t k = 1; k < counts.size(); ++k)
         counts[k] += counts[k - 1];
     return counts;
@@ -81,7 +78,7 @@ std::vector<PathMove> mergeInPieces(const std::vector<PathMove> &moves, std::siz
                 if (!givesWay(moves, i))
                     merged[at++] = moves[i];
         },
-        kNoCheck, 0.0, 1.0);
+        geometry::noCheck, 0.0, 1.0);
     return merged;
 }
 
@@ -142,7 +139,7 @@ Toolpath segmentsInPieces(const std::vector<PathMove> &merged, std::size_t piece
             for (std::size_t i = first; i < last; ++i)
                 addSegment(merged[i], merged[i + 1], i == 0, addVertex);
         },
-        kNoCheck, 0.0, 1.0);
+        geometry::noCheck, 0.0, 1.0);
     return path;
 }
 

@@ -155,7 +155,7 @@ Groups ShapeRun::groupShapes(const std::vector<const LineShape *> &shapes) const
             for (std::size_t i = first; i < last; ++i)
                 outlines[i] = shapes[i]->nestingOutline(m_frame);
         },
-        [](double) {}, 0.0, 0.0);
+        geometry::noCheck, 0.0, 0.0);
     Groups groups;
     for (const std::vector<std::size_t> &indices : groupOutlinesByNesting(outlines)) {
         std::vector<const LineShape *> group;

@@ -133,7 +133,7 @@ void joinPasses(std::vector<ToolpathPoint> &moves, std::vector<std::vector<Toolp
                 std::vector<ToolpathPoint>().swap(made[t]);
             }
         },
-        [](double) {}, 0.0, 1.0);
+        geometry::noCheck, 0.0, 1.0);
 }
 
 } // namespace

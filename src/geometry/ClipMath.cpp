@@ -568,7 +568,7 @@ template <typename Paths> Paths simplifyAll(const Paths &paths, double epsilon, 
     geometry::SharedEach(geometry::ThreadPool::lasting(), starts.size() - 1, [&](std::size_t k) {
         for (std::size_t i = starts[k]; i < starts[k + 1]; ++i)
             out[i] = simplify(paths[i], epsilon, closed);
-    }).finish([](double) {}, 0.0, 0.0);
+    }).finish(geometry::noCheck, 0.0, 0.0);
     return out;
 }
 

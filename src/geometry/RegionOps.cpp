@@ -164,7 +164,7 @@ static std::vector<Clip::Paths64> uniteEach(std::vector<Clip::Paths64> batches)
         } catch (...) {
             failures[k] = std::current_exception();
         }
-    }).finish([](double) {}, 0.0, 0.0);
+    }).finish(geometry::noCheck, 0.0, 0.0);
     for (const std::exception_ptr &failure : failures)
         if (failure)
             std::rethrow_exception(failure);

@@ -529,7 +529,7 @@ void fileLevel(const ClipperHelper &helper, LevelSide outers, LevelSide holes,
                              for (std::size_t i = from; i < to; ++i)
                                  found.find(helper, side, i);
                          })
-        .finish([](double) {}, 0.0, 0.0);
+        .finish(geometry::noCheck, 0.0, 0.0);
     outerFound.indexes.keep();
     holeFound.indexes.keep();
     fileSide(helper, outers, outerFound, boundary, nullptr, &start, asksStop);

@@ -123,7 +123,7 @@ PreparedPreviews prepareOperationPreviews(const cam::OperationResult &made)
     prepared.geometries.resize(paths.size());
     geometry::SharedEach(geometry::ThreadPool::lasting(), paths.size(), [&](std::size_t i) {
         prepared.geometries[i] = makeToolpathGeometry(paths[i]);
-    }).finish([](double) {}, 0.0, 1.0);
+    }).finish(geometry::noCheck, 0.0, 1.0);
     return prepared;
 }
 

@@ -347,8 +347,8 @@ bool splitAtVertices(Scratch &scratch, bool shortcuts, bool inPieces,
     } else {
         // Stop is asked here between the steps, never inside the shared ones: how often it is
         // asked must not hang on which pieces this thread took.
-        geometry::SharedEach(geometry::ThreadPool::lasting(), 2, bin).finish([](double) {}, 0.0,
-                                                                             0.0);
+        geometry::SharedEach(geometry::ThreadPool::lasting(), 2, bin)
+            .finish(geometry::noCheck, 0.0, 0.0);
         Utility::throwIfRingLevelStepCancelled();
         const std::size_t pieces = (segments.size() + kSplitPiece - 1) / kSplitPiece;
         std::vector<std::vector<Split>> &found = scratch.pieces;
@@ -363,7 +363,7 @@ bool splitAtVertices(Scratch &scratch, bool shortcuts, bool inPieces,
                 findSplits<false>(segments, flat, plainGrid, shortcuts, begin, end, found[k]);
             else
                 findSplits<true>(segments, flat, steepGrid, shortcuts, begin, end, found[k]);
-        }).finish([](double) {}, 0.0, 0.0);
+        }).finish(geometry::noCheck, 0.0, 0.0);
         // A piece's two lists hold different segments, each in order: merged, the pieces one
         // after another list every segment's splits together and the segments in order.
         for (std::size_t k = 0; k < 2 * pieces; k += 2)
@@ -468,7 +468,7 @@ bool numberStarts(Scratch &scratch, std::vector<int> &from, std::size_t &count)
         geometry::eachPiece(
             geometry::ThreadPool::lasting(), segments.size(), kSplitPiece,
             [&look](std::size_t, std::size_t begin, std::size_t end) { look(begin, end); },
-            [](double) {}, 0.0, 0.0);
+            geometry::noCheck, 0.0, 0.0);
     if (missing)
         return false;
     count = first.back() == 0 ? 0 : std::size_t(ids[first.back() - 1]) + 1;

@@ -13,6 +13,10 @@
 
 namespace geometry {
 
+// The check for a stage nobody watches or stops. Not an empty function: with one, finish waits
+// without polling and a failure on the waiting thread is taken differently.
+inline void noCheck(double) {}
+
 // Waits for the futures in order, telling check the progress from `from` to `to`, and asking
 // it again while one is not ready: a task may sit behind others in the pool's queue.
 void awaitEach(std::vector<std::future<void>> &futures, const std::function<void(double)> &check,

@@ -305,7 +305,7 @@ std::vector<std::int32_t> findNestingParents(const std::vector<NestingOutline> &
         geometry::SharedEach(pool, to - from, [&](std::size_t k) {
             crosses[from + k] = outlineCrossesItself(outlines[from + k].polyline) ? 1 : 0;
             g_crossingChecks.fetch_add(1, std::memory_order_relaxed);
-        }).finish([](double) {}, 0.0, 0.0);
+        }).finish(geometry::noCheck, 0.0, 0.0);
         for (std::size_t i = from; i < to; ++i) {
             if (i % kOutlinesPerAsk == kOutlinesPerAsk - 1)
                 Utility::throwIfRingLevelsCancelled();
@@ -371,7 +371,7 @@ std::vector<std::int32_t> findNestingParents(const std::vector<NestingOutline> &
                 areas[k] = outlines[k].polyline.signedArea();
             if (pending[k] & kIndex)
                 indices[k] = std::make_unique<OuterIndex>(outlines[k].polyline);
-        }).finish([](double) {}, 0.0, 0.0);
+        }).finish(geometry::noCheck, 0.0, 0.0);
         for (const std::uint32_t k : fresh) {
             made[k] = char(made[k] | pending[k]);
             pending[k] = 0;
@@ -388,7 +388,7 @@ std::vector<std::int32_t> findNestingParents(const std::vector<NestingOutline> &
                                       *indices[order.outerIsA ? i : j], areas[i], areas[j], stack);
                 }
             },
-            [](double) {}, 0.0, 0.0);
+            geometry::noCheck, 0.0, 0.0);
         for (std::size_t p = 0; p < count; ++p) {
             if (p == askAt)
                 Utility::throwIfRingLevelsCancelled();

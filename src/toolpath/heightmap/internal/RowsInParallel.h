@@ -18,7 +18,7 @@ template <typename Body> inline void forEachRowInParallel(int count, Body &&body
         return;
     geometry::SharedEach(geometry::ThreadPool::lasting(), std::size_t(count),
                          [&body](std::size_t row) { body(int(row)); })
-        .finish([](double) {}, 0.0, 0.0);
+        .finish(geometry::noCheck, 0.0, 0.0);
 }
 
 } // namespace fbvh
