@@ -45,6 +45,16 @@ template <typename T> void reserve(std::vector<T> &list, std::size_t capacity, b
     list.swap(grown);
 }
 
+// Grows `list` to twice its capacity as reserve does, when it is full and already large; push
+// as usual afterwards. Smaller lists grow as the vector grows them.
+template <typename T> void growWhenFull(std::vector<T> &list)
+{
+    constexpr std::size_t kLarge = std::size_t(4) << 20;
+    if (list.size() < list.capacity() || list.capacity() * sizeof(T) < kLarge)
+        return;
+    reserve(list, 2 * list.capacity());
+}
+
 // `bytes` of zeroed memory (never null: throws std::bad_alloc), a large block straight from the
 // system in large pages where it gives them, so that pages nobody writes are never touched and
 // no allocator clears what it just had back. Freed by freeZeroed with the same size.

@@ -12,6 +12,8 @@
 #include "internal/GcodeText.h"
 #include "internal/Log.h"
 
+#include <platform/LargePages.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>

@@ -8,6 +8,8 @@
 #include "internal/GcodeText.h"
 #include "internal/GcodeWords.h"
 
+#include <platform/LargePages.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -265,7 +267,7 @@ void GcodeMotionParser::interpretGcode(std::string_view line, std::int32_t lineN
         if (p.x == lastPoint.x && p.y == lastPoint.y && p.z == lastPoint.z && p.a == lastPoint.a)
             continue;
         lastPoint = p;
-        GcodeText::growOnLargePages(points);
+        LargePages::growWhenFull(points);
         points.push_back(GcodePathPoint{p.x, p.y, p.z, p.a, cutting, lineNumber, tool});
     }
     // An arc whose end is its start and that has no centre to go round stays in place.

@@ -2,6 +2,8 @@
 
 #include "internal/GcodeText.h"
 
+#include <platform/LargePages.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -33,8 +35,8 @@ void GcodeMotionSegments::push_back(const GcodeMotionSegment &segment)
         m_blockLines.push_back(segment.line);
     const std::int64_t step = index == 0 ? std::int64_t(segment.line)
                                          : std::int64_t(segment.line) - std::int64_t(m_lastLine);
-    GcodeText::growOnLargePages(m_distances);
-    GcodeText::growOnLargePages(m_lineSteps);
+    LargePages::growWhenFull(m_distances);
+    LargePages::growWhenFull(m_lineSteps);
     const bool rapid = rapidFeed(segment.feed);
     const std::uint8_t mark = rapid ? kRapid : 0;
     if (step >= 0 && step < kFarStep) {
@@ -52,7 +54,7 @@ void GcodeMotionSegments::push_back(const GcodeMotionSegment &segment)
     std::uint32_t rotaryBits = 0;
     std::memcpy(&rotaryBits, &segment.rotaryDegrees, sizeof rotaryBits);
     if (!m_rotary.empty() && m_rotaryTurns.empty()) {
-        GcodeText::growOnLargePages(m_rotary);
+        LargePages::growWhenFull(m_rotary);
         m_rotary.push_back(segment.rotaryDegrees);
     } else if (rotaryBits != 0) {
         // A program that turns only late keeps no zeros for the segments before.

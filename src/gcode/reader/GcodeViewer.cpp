@@ -13,6 +13,8 @@
 #include "internal/ProgressFileBuf.h"
 #include "internal/ScanPass.h"
 
+#include <platform/LargePages.h>
+
 #include <QCoreApplication>
 
 #include <algorithm>

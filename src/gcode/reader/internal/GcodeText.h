@@ -1,7 +1,5 @@
 #pragma once
 
-#include <platform/LargePages.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -108,16 +106,6 @@ int lenientInt(std::string_view text);
 inline bool isNumberChar(char c)
 {
     return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
-}
-
-// Grows `list` to twice its capacity on large pages, touched in parallel, when it is full and
-// already large; push as usual afterwards. Smaller lists grow as the vector grows them.
-template <typename T> void growOnLargePages(std::vector<T> &list)
-{
-    constexpr std::size_t kLarge = std::size_t(4) << 20;
-    if (list.size() < list.capacity() || list.capacity() * sizeof(T) < kLarge)
-        return;
-    LargePages::reserve(list, 2 * list.capacity());
 }
 
 // The value of a G-code letter word: the longest run of digits, "+", "-" and "." right after
