@@ -62,10 +62,6 @@ bool helical(const PathGenParams &params, const SupportLevelPlan &plan)
     return plan.mode == kContourPass && params.useHelix;
 }
 
-// Rings made side by side at once: how far the making runs past a failed ring or a Stop
-// before it is heard, and how long each window waits for its slowest pass.
-constexpr std::size_t kRingsAtOnce = 4096;
-
 // How many times a window's passes are told done as they are made, at most.
 constexpr std::size_t kTellsPerWindow = 64;
 
@@ -137,13 +133,6 @@ void joinPasses(std::vector<ToolpathPoint> &moves, std::vector<std::vector<Toolp
 }
 
 } // namespace
-
-void clearRingsSideBySide(PathHelper &helper, const std::vector<polygon> &rings,
-                          const PathGenParams &params, const std::vector<PassRequest> &requests,
-                          const std::function<void()> &passDone)
-{
-    clearRingsSideBySide(helper, rings, params, requests, passDone, kRingsAtOnce);
-}
 
 void clearRingsSideBySide(PathHelper &helper, const std::vector<polygon> &rings,
                           const PathGenParams &params, const std::vector<PassRequest> &requests,

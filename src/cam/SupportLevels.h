@@ -55,21 +55,21 @@ void generateSupportAwareLevels(
     const toolpath::PathGenParams &params, const SupportLevelPlan &plan,
     const std::function<void(std::int32_t done, std::int32_t total)> &step);
 
-// Every ring's passes at the offset clearing requests, made on the shared workers and joined
-// in the rings' order into helper.moves, each ring followed by a rapid up to params.startZ:
-// what processPassWithSupports gives ring after ring, request after request.
+// Rings cleared side by side at once: how far the making runs past a failed ring or a Stop
+// before it is heard, and how long each window waits for its slowest pass.
+inline constexpr std::size_t kRingsAtOnce = 4096;
+
+// Every ring's passes at the offset clearing requests, made on the shared workers
+// `ringsAtOnce` rings at a time (at least one) and joined in the rings' order into
+// helper.moves, each ring followed by a rapid up to params.startZ: what
+// processPassWithSupports gives ring after ring, request after request.
 // passDone runs for every pass in order as the passes are made, on the calling thread, and
 // may throw to stop: the moves then hold the passes up to that one, as ring after ring. A
 // ring's failure comes out once the rings before it are joined, as ring after ring.
 void clearRingsSideBySide(toolpath::PathHelper &helper, const std::vector<toolpath::polygon> &rings,
                           const toolpath::PathGenParams &params,
                           const std::vector<toolpath::PassRequest> &requests,
-                          const std::function<void()> &passDone);
-// The same, with `ringsAtOnce` rings made side by side at a time (at least one): how far the
-// making runs past a failed ring or a Stop before it is heard.
-void clearRingsSideBySide(toolpath::PathHelper &helper, const std::vector<toolpath::polygon> &rings,
-                          const toolpath::PathGenParams &params,
-                          const std::vector<toolpath::PassRequest> &requests,
-                          const std::function<void()> &passDone, std::size_t ringsAtOnce);
+                          const std::function<void()> &passDone,
+                          std::size_t ringsAtOnce = kRingsAtOnce);
 
 } // namespace cam
