@@ -222,6 +222,22 @@ PcbSharedCopper shared(PcbCopperRegion copper)
     return std::make_shared<const PcbCopperRegion>(std::move(copper));
 }
 
+// The clearance search of one side's analyses, the caller's counts set on its answer. It
+// answers to `in` (progress and Stop), or to nobody when that is null.
+auto clearanceSearch(std::shared_ptr<const SideContours> read, int side, std::int32_t copperCount,
+                     std::int32_t outlineCount)
+{
+    return [=](double maximum, double trigger, JobContext *in) {
+        PcbClearanceResult r =
+            in ? measureCopperClearance(read->copper->rings, read->outline, side, maximum, trigger,
+                                        *in)
+               : measureCopperClearance(read->copper->rings, read->outline, side, maximum, trigger);
+        r.copperContourCount = copperCount;
+        r.outlineContourCount = outlineCount;
+        return r;
+    };
+}
+
 // The job of a search run on a worker: stopped once dropped, its progress kept for the waiter.
 class BesideJob final : public JobContext
 {
@@ -321,23 +337,12 @@ PcbCopperAnalyses pcbContourAnalyses(PcbSharedCopper copper, Clip::PathsD outlin
         return analyzeToolSuitability(read->copper, read->outline, side, widths, coverageDiameter,
                                       progress, copperCount, outlineCount);
     };
+    const auto search = clearanceSearch(read, side, copperCount, outlineCount);
     analyses.clearance = [=](double maximum, double trigger) {
-        PcbClearanceResult r =
-            measureCopperClearance(read->copper->rings, read->outline, side, maximum, trigger);
-        r.copperContourCount = copperCount;
-        r.outlineContourCount = outlineCount;
-        return r;
+        return search(maximum, trigger, nullptr);
     };
     analyses.beginClearance = [=](double maximum, double trigger) {
-        return beginEarly(
-            [=](JobContext &in) {
-                PcbClearanceResult r = measureCopperClearance(read->copper->rings, read->outline,
-                                                              side, maximum, trigger, in);
-                r.copperContourCount = copperCount;
-                r.outlineContourCount = outlineCount;
-                return r;
-            },
-            nullptr);
+        return beginEarly([=](JobContext &in) { return search(maximum, trigger, &in); }, nullptr);
     };
     analyses.coverage = [=](double diameter) {
         return measureCopperCoverage(read->copper->rings, read->outline, side, diameter, copperCount,
@@ -382,20 +387,14 @@ PcbCopperAnalyses pcbContourAnalyses(PcbSharedCopper copper, Clip::PathsD outlin
                                       progress ? progress : pcbJobPercentProgress(job, 0.0, 0.85),
                                       copperCount, outlineCount);
     };
-    const auto search = [=](double maximum, double trigger, JobContext &in) {
-        PcbClearanceResult r =
-            measureCopperClearance(read->copper->rings, read->outline, side, maximum, trigger, in);
-        r.copperContourCount = copperCount;
-        r.outlineContourCount = outlineCount;
-        return r;
-    };
+    const auto search = clearanceSearch(read, side, copperCount, outlineCount);
     analyses.clearance = [=, &job](double maximum, double trigger) {
         JobPart part(job, 0.86, 0.99);
-        return search(maximum, trigger, part);
+        return search(maximum, trigger, &part);
     };
     // The worker's search answers only to its own job, never to the caller's.
     analyses.beginClearance = [=, &job](double maximum, double trigger) {
-        return beginEarly([=](JobContext &in) { return search(maximum, trigger, in); }, &job);
+        return beginEarly([=](JobContext &in) { return search(maximum, trigger, &in); }, &job);
     };
     analyses.coverage = [=, &job](double diameter) {
         JobPart part(job, 0.86, 0.99);
