@@ -212,7 +212,7 @@ void sideBySide(std::size_t count, const std::function<void(std::size_t)> &task)
         return;
     }
     geometry::SharedEach(geometry::ThreadPool::lasting(), count, task)
-        .finish([](double) {}, 0.0, 0.0);
+        .finish(geometry::noCheck, 0.0, 0.0);
 }
 
 // task(k, part) for every k below count, the range cut into `pieces` parts run side by side.

@@ -473,7 +473,7 @@ WeldedSegments weldInBands(const std::vector<float> &xyz, const PcbPlacementMatr
         }
     };
     geometry::eachPiece(geometry::ThreadPool::lasting(), segmentCount, kStretchSegments,
-                        readStretch, [](double) {}, 0.0, 0.0);
+                        readStretch, geometry::noCheck, 0.0, 0.0);
     geometry::SharedEach(geometry::ThreadPool::lasting(), bands, [&](std::size_t band) {
         struct BlockPoints
         {
@@ -543,7 +543,7 @@ WeldedSegments weldInBands(const std::vector<float> &xyz, const PcbPlacementMatr
         for (const std::vector<std::vector<std::uint32_t>> &lists : reads)
             for (const std::uint32_t entry : lists[band])
                 take(entry & ~kBeside, (entry & kBeside) == 0);
-    }).finish([](double) {}, 0.0, 0.0);
+    }).finish(geometry::noCheck, 0.0, 0.0);
 
     WeldedSegments graph;
     std::vector<std::uint32_t> nodeOf(vertexCount, kNone);
