@@ -192,8 +192,7 @@ public:
     // nested rings whose links do not cross boundary. Below the first level a probe at
     // 0.4 x fallbackStep may lower the step for good; a split or sliver retries with a
     // smaller step. The first level replaces boundary and appends its rings (grown by
-    // -step - 4 x margin when that is positive and margin is) to the polyline list. paths is
-    // read in place while the groups grow: it must not be one of them.
+    // -step - 4 x margin when that is positive and margin is) to the polyline list.
     void chainOffsetRings(std::vector<Clip::PathsD> &holeGroups,
                           std::vector<Clip::PathsD> &outerGroups, const Clip::PathsD &paths,
                           int depth, double step, bool firstLevel, int precision,

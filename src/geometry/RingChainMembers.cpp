@@ -44,22 +44,20 @@ void ClipperHelper::chainRings(std::vector<Clip::PathsD> &holeGroups,
     auto offset = [precision](const Clip::PathsD &x, double delta) {
         return offsetLevel(x, delta, Clip::JoinType::Round, 2.0, precision);
     };
-    // The level offset: the caller's paths, read in place, then each level's own rings.
-    Clip::PathsD kept;
-    const Clip::PathsD *P = &paths;
+    Clip::PathsD P = paths;
     RingLinkBoundary links(std::move(boundary));
     // Kept from level to level beside the chains, which only attachRing changes here.
     RingAttachBoxes outerBoxes, holeBoxes;
     double d = step;
     bool first = firstLevel;
     // One pass per level, so a large depth cannot exhaust the stack.
-    for (int left = depth; left > 0 && !P->empty(); --left) {
-        Clip::PathsD L = offset(*P, d);
+    for (int left = depth; left > 0 && !P.empty(); --left) {
+        Clip::PathsD L = offset(P, d);
         double u = 0.0;
         bool tiny = false;
         if (!first && (!counted || f < -0.1)) {
             u = f * kFactor04;
-            const Clip::PathsD Q = offset(*P, u);
+            const Clip::PathsD Q = offset(P, u);
             if (Q.size() == L.size()) {
                 u = f;
             } else {
@@ -67,17 +65,17 @@ void ClipperHelper::chainRings(std::vector<Clip::PathsD> &holeGroups,
                 d = u;
             }
             if (holdsSmallRing(L, 0.001)) {
-                L = offset(*P, d * kFactor11);
+                L = offset(P, d * kFactor11);
                 tiny = holdsSmallRing(L, 1.0);
             }
         }
-        if ((L.empty() || L.size() != P->size() || tiny) && f > d) {
+        if ((L.empty() || L.size() != P.size() || tiny) && f > d) {
             if (first) {
-                L = offset(*P, f);
+                L = offset(P, f);
             } else {
-                L = offset(*P, u * kFactor08);
+                L = offset(P, u * kFactor08);
                 if (holdsSmallRing(L, 0.001))
-                    L = offset(*P, u * kFactor09);
+                    L = offset(P, u * kFactor09);
             }
         }
         glm::vec2 start(0.0f);
@@ -99,7 +97,7 @@ void ClipperHelper::chainRings(std::vector<Clip::PathsD> &holeGroups,
 
         if (first) {
             boundary = Clip::PathsD();
-            for (Clip::PathD &ring : offset(*P, f + 0.002))
+            for (Clip::PathD &ring : offset(P, f + 0.002))
                 if (std::fabs(Clip::Area(ring)) > 0.001)
                     boundary.push_back(std::move(ring));
             links = RingLinkBoundary(std::move(boundary));
@@ -121,8 +119,7 @@ void ClipperHelper::chainRings(std::vector<Clip::PathsD> &holeGroups,
             appendPolylines(finishing);
         }
         first = false;
-        kept = std::move(K);
-        P = &kept;
+        P = std::move(K);
     }
 }
 
