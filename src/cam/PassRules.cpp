@@ -170,6 +170,13 @@ std::int32_t supportLevelCount(const PathGenParams &p)
     return depthLevels(p, levels) ? levels.total() : 0;
 }
 
+bool stepOverPastTool(const PathGenParams &p)
+{
+    if (p.toolType == toolpath::kEngravingToolType || p.toolType == toolpath::kTaperedBallNoseToolType)
+        return false;
+    return p.stepOver > kMostStepOverPercent;
+}
+
 namespace {
 
 bool clearingStepUsable(const PathGenParams &p)
@@ -177,12 +184,9 @@ bool clearingStepUsable(const PathGenParams &p)
     // Clearing steps below a micron ask for more lines or rings than any pocket needs: the
     // lines refused them deep in the run, the rings ran for minutes.
     constexpr double kLeastClearingStep = 1e-3;
-    // Rings or rows more than a tool apart leave a strip between each pair that the tool
-    // could have reached.
-    constexpr double kMostStepPercent = 100.0;
     const bool clearing = p.pathKind == toolpath::TwoWay || p.pathKind == toolpath::Offset;
     const bool filling = clearing || p.pathKind == toolpath::OneWay;
-    if (filling && !(p.stepOver <= kMostStepPercent))
+    if (filling && !(p.stepOver <= kMostStepOverPercent))
         return false;
     return !clearing || passPatternForRequest(p).stepover >= kLeastClearingStep;
 }

@@ -82,6 +82,20 @@ void forEachPassLevel(const DepthLevels &levels, const toolpath::PathGenParams &
     }
 }
 
+// Rows or rings more than a tool apart leave a strip between each pair that the tool could
+// have reached: a step-over, in percent of the tool's width, is at most this.
+constexpr double kMostStepOverPercent = 100.0;
+// Whether a step-over in percent of the tool's cutting width lies above 0 and within it.
+constexpr bool stepOverWithinTool(double percent)
+{
+    return percent > 0.0 && percent <= kMostStepOverPercent;
+}
+
+// Whether the request's step-over leaves strips no pass reaches: above kMostStepOverPercent of
+// a tool that steps by its whole diameter. Engraving and tapered ball tools step by their tip,
+// whose flanks still reach between the passes: ridges within the step asked for.
+bool stepOverPastTool(const toolpath::PathGenParams &params);
+
 // The first value of a request that the plain passes (and drilling) cannot be built from, so a
 // refusal can name it; None for a usable request.
 enum class RequestValue : std::int32_t {

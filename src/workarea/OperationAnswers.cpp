@@ -3,6 +3,7 @@
 
 #include "internal/Log.h"
 
+#include <cam/PassRules.h>
 #include <cam/Relief3DGenerator.h>
 #include <cam/RotaryReliefGenerator.h>
 #include <cam/TangentialCutGenerator.h>
@@ -431,9 +432,19 @@ OperationAnswers::carveToolRefusal(const std::vector<toolpath::PathGenParams> &r
             if (!(p.toolAngle > 0.0f && p.toolAngle < 180.0f) ||
                 !(p.tipRadius >= 0.0f && p.tipRadius <= p.toolRadius))
                 return refusalOf(RequestValue::ToolShape);
-        } else if (!(p.stepOver > 0.0)) {
+        } else if (!cam::stepOverWithinTool(p.stepOver)) {
+            // The clearing tool's rings step by its diameter's percent.
             return refusalOf(RequestValue::StepOver);
         }
     }
+    return 0;
+}
+
+std::int32_t
+OperationAnswers::stepOverRefusal(const std::vector<toolpath::PathGenParams> &requests)
+{
+    for (const toolpath::PathGenParams &p : requests)
+        if (cam::stepOverPastTool(p))
+            return refusalOf(RequestValue::StepOver);
     return 0;
 }

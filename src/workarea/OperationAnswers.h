@@ -60,8 +60,12 @@ struct OperationAnswers
     static std::int32_t valueRefusal(const std::vector<toolpath::PathGenParams> &requests);
     // The refusal of tools the carving cannot use, naming the value, before it runs: a radius
     // not above 0 (any tool), a V-bit's angle outside (0, 180) degrees or its tip negative or
-    // wider than the bit (its shape), a clearing tool's stepover not above 0; else 0.
+    // wider than the bit (its shape), a clearing tool's stepover not above 0 or past its
+    // diameter; else 0.
     static std::int32_t carveToolRefusal(const std::vector<toolpath::PathGenParams> &requests);
+    // The stepover refusal when a request's passes lie further apart than its tool is wide
+    // (cam::stepOverPastTool); else 0.
+    static std::int32_t stepOverRefusal(const std::vector<toolpath::PathGenParams> &requests);
     // The translated message of a builder's answer for an operation of that type code; empty
     // for 0 and for codes the operation does not report.
     static QString jobResultMessage(int pathType, std::int32_t code);

@@ -15,6 +15,7 @@
 #include <support/TestData.h>
 #include <support/Wait.h>
 
+#include <cam/PassRules.h>
 #include <cam/RotaryReliefGenerator.h>
 #include <project/PathType.h>
 #include <project/operation/PathRamping.h>
@@ -211,6 +212,63 @@ TEST_F(ControllerRotaryJobs, RunStoresMapAndTimeAndReplacesEarlierPreviews)
     EXPECT_FALSE(DesignAreaController::jobResultMessage(
                      PathType::kRotationRelief, DesignAreaController::kRotaryReliefRequestInvalid)
                      .isEmpty());
+}
+
+// Passes further apart than the tool is wide leave bands of the bar no pass reaches: such a
+// step-over is refused with the reason, for the finishing tool as for the first; a tip-stepping
+// engraving tool's flanks still reach between its passes.
+TEST_F(ControllerRotaryJobs, StepOversPastTheToolAreRefusedWithTheReason)
+{
+    struct Step
+    {
+        const char *name;
+        int finishType; // of the second tool
+        double stepOver; // of the second tool, percent
+        bool refused;
+    };
+    const Step steps[] = {
+        {"just inside", 1, 99.0, false},
+        {"a whole tool", 1, 100.0, false},
+        {"just past", 1, 100.5, true},
+        {"half past", 0, 150.0, true},
+        {"an engraving tool past its tip", 3, 150.0, false},
+    };
+    const std::int32_t stepOverRefused =
+        DesignAreaController::kValueRefusedBase - std::int32_t(cam::RequestValue::StepOver);
+    Mesh *bar = addBar();
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.name);
+        RotationReliefPath record;
+        setUpRecord(record, bar);
+        std::unique_ptr<Tool> rough = tool(1, 1.0, 12.0, 1);
+        rough->setStepOver(100.0);
+        rough->setStepDown(2.0);
+        record.addTool(rough.release());
+        std::unique_ptr<Tool> finish = tool(s.finishType, 0.8, 12.0, 2);
+        if (s.finishType == 3) {
+            finish->setAngle(60.0);
+            finish->setHalfAngle(30.0);
+            finish->setTipDiameter(0.2);
+        }
+        finish->setStepOver(s.stepOver);
+        record.addTool(finish.release());
+        record.setFinishing({false, true});
+        const std::int32_t answer = calculateOnJob(record);
+        const QString reason =
+            DesignAreaController::jobResultMessage(PathType::kRotationRelief, answer);
+        if (s.refused) {
+            EXPECT_EQ(answer, stepOverRefused) << reason.toStdString();
+            EXPECT_TRUE(reason.contains(QStringLiteral("100%"))) << reason.toStdString();
+            EXPECT_TRUE(record.getGcodeMeshUuidMap().empty());
+            continue;
+        }
+        ASSERT_EQ(answer, 0) << reason.toStdString();
+        record.setPathState(1);
+        QTemporaryDir dir;
+        QString error;
+        EXPECT_TRUE(exportFileOnJob({&record}, dir.filePath(QStringLiteral("rotary.nc")), &error))
+            << error.toStdString();
+    }
 }
 
 // Without a tool or a model nothing is generated and nothing changes.

@@ -1,0 +1,302 @@
+// Step-overs past the tool's width on the operations that are not plain 2D fills: the V-carve's
+// clearing tool on a drawn circle, exported and read back, its floor checked with
+// Boost.Geometry against the drawing; the 3D pocket and the reliefs refused on the job before
+// they run, with the same reason as the fills.
+
+#include "ClearingRoad.h"
+#include "ReliefCheck.h"
+
+#include "../workarea/ExportOnJob.h"
+
+#include <cam/PassRules.h>
+#include <project/PathType.h>
+#include <project/Tool.h>
+#include <project/operation/Pocket3DPath.h>
+#include <project/operation/Relief3DPath.h>
+#include <project/operation/RotationReliefPath.h>
+#include <project/operation/VCarvePath.h>
+#include <render/primitives/Geometry.h>
+#include <render/primitives/Mesh.h>
+#include <workarea/OperationAnswers.h>
+
+#include <boost/geometry/algorithms/area.hpp>
+#include <boost/geometry/strategies/cartesian/area.hpp>
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace camcheck {
+namespace {
+
+using controllertest::flatTool;
+
+constexpr double kCircleRadius = 10.0;
+constexpr double kFlatDepth = 1.0; // the carving's floor, which the clearing mill clears
+constexpr double kMill = 3.0;      // its diameter
+constexpr double kTip = 0.4;       // of the 90 degree V-bit
+
+std::int32_t stepOverRefused()
+{
+    return OperationAnswers::kValueRefusedBase - std::int32_t(cam::RequestValue::StepOver);
+}
+
+struct Step
+{
+    const char *name;
+    double stepOver; // percent of the tool
+    bool refused;
+};
+
+void PrintTo(const Step &s, std::ostream *os)
+{
+    *os << s.name;
+}
+
+const Step kSteps[] = {
+    {"JustInside", 99.0, false},
+    {"AtTheTool", 100.0, false},
+    {"JustPast", 100.5, true},
+    {"HalfPast", 150.0, true},
+};
+
+class CarveClearingStep : public ClearingCheck, public ::testing::WithParamInterface<Step>
+{
+};
+
+// The cutting moves of the program from its change to tool `number` on.
+Program fromToolChange(const Program &program, int number)
+{
+    Program out;
+    const std::string word = "T" + std::to_string(number);
+    int from = -1;
+    for (std::size_t n = 1; n <= program.lineCount() && from < 0; ++n)
+        if (program.line(n).find(word) != std::string::npos)
+            from = int(n);
+    for (const Program::Cut &m : program.moves)
+        if (from > 0 && m.line > from)
+            out.moves.push_back(m);
+    return out;
+}
+
+TEST_P(CarveClearingStep, RefusesRingsPastTheMillAndClearsTheFloorUpToIt)
+{
+    const Step &s = GetParam();
+    const QByteArray dxf = "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n8\n0\n10\n0\n20\n0\n30\n0\n40\n" +
+                           QByteArray::number(kCircleRadius, 'g', 17) + "\n0\nENDSEC\n0\nEOF\n";
+    const QString path = writeDrawing(dxf);
+    const Drawing drawing = readDrawing(path.toStdString());
+    ASSERT_EQ(drawing.circles.size(), 1u);
+    std::vector<std::string> uuids;
+    for (Mesh *shape : importShapes(path))
+        uuids.push_back(shape->id);
+    ASSERT_EQ(uuids.size(), 1u);
+
+    VCarvePath record;
+    record.setPathName(QString::fromUtf8(s.name));
+    record.setSelectedMeshes(uuids);
+    depths(record, 3.0);
+    PathDepth depth = record.depth();
+    depth.setEnablelastlayer(true);
+    depth.setFinishStepDown(kFlatDepth);
+    record.setDepth(depth);
+    std::unique_ptr<Tool> vbit = flatTool(6.0, 3, QStringLiteral("6 V 90"));
+    vbit->setToolType(2);
+    vbit->setAngle(90.0);
+    vbit->setTipDiameter(kTip);
+    record.addTool(vbit.release());
+    std::unique_ptr<Tool> mill = flatTool(kMill, 4, QStringLiteral("3 Flat"));
+    mill->setStepOver(s.stepOver);
+    record.addTool(mill.release());
+    record.setEnableClear(true);
+
+    const std::int32_t answer = calculateOnJob(record);
+    const QString reason = OperationAnswers::jobResultMessage(PathType::kVCarve, answer);
+    if (s.refused) {
+        EXPECT_EQ(answer, stepOverRefused()) << reason.toStdString();
+        EXPECT_TRUE(reason.contains(QStringLiteral("100%"))) << reason.toStdString();
+    } else {
+        EXPECT_EQ(answer, 0) << reason.toStdString();
+    }
+    if (answer != 0)
+        return;
+    record.setPathState(1);
+    const QString programPath = dir.filePath(QStringLiteral("program.nc"));
+    QString error;
+    ASSERT_TRUE(controllertest::exportFileOnJob({&record}, programPath, &error))
+        << error.toStdString();
+    QFile file(programPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const Program program = readProgramByRs274(file.readAll().toStdString());
+    ASSERT_TRUE(program.readerFaults.empty()) << program.readerFaults.front();
+    const Program milling = fromToolChange(program, 4);
+    ASSERT_FALSE(milling.moves.empty());
+
+    // The floor lies where the cone stands deeper than it: past the depth over the wall, less
+    // the tip. Kept a little inside that, the mill's discs along its floor runs must cover all
+    // of it that the mill reaches.
+    Drawing::Circle floorCircle = drawing.circles[0];
+    floorCircle.r -= kFlatDepth + kTip / 2.0 + 0.05;
+    Polygon floor;
+    for (int i = 0; i <= 1440; ++i) {
+        const double a = -2.0 * M_PI * i / 1440;
+        floor.outer().emplace_back(floorCircle.x + floorCircle.r * std::cos(a),
+                                   floorCircle.y + floorCircle.r * std::sin(a));
+    }
+    const Region uncovered = uncoveredReach(milling, Region{floor}, kMill / 2.0, -kFlatDepth);
+    std::printf("[camcheck] %s: %zu milling moves, %.4f mm2 of the floor left\n", s.name,
+                milling.moves.size(), boost::geometry::area(uncovered));
+    EXPECT_LT(bgref::widestPiece(uncovered), kTolerance)
+        << boost::geometry::area(uncovered) << " mm2 of the floor left:"
+        << bgref::piecesWhere(uncovered, 1e-4);
+}
+
+INSTANTIATE_TEST_SUITE_P(StepOver, CarveClearingStep, ::testing::ValuesIn(kSteps),
+                         [](const ::testing::TestParamInfo<Step> &param) {
+                             return std::string(param.param.name);
+                         });
+
+// A plate 4 mm under the stock top with a block standing on it to the top at its left: past
+// the block the plate's top is open floor for rows of any direction.
+Mesh *plateAndBlock()
+{
+    std::vector<glm::vec3> soup;
+    const auto box = [&soup](const glm::vec3 &lo, const glm::vec3 &hi) {
+        const glm::vec3 c[8] = {{lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z},
+                                {lo.x, hi.y, lo.z}, {lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z},
+                                {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}};
+        const int faces[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7},
+                                  {0, 1, 5}, {0, 5, 4}, {1, 2, 6}, {1, 6, 5},
+                                  {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+        for (const auto &f : faces)
+            for (int k : f)
+                soup.push_back(c[k]);
+    };
+    box({0, 0, -5}, {22, 14, -4});
+    box({2, 4, -4}, {8, 10, 0});
+    auto *g = new Geometry;
+    g->position.setData(soup);
+    std::vector<std::uint32_t> indices(soup.size());
+    for (std::uint32_t i = 0; i < indices.size(); ++i)
+        indices[i] = i;
+    g->indices.setData(indices);
+    return new Mesh(g, nullptr, MeshKind::Ordinary);
+}
+
+enum class Machining
+{
+    Relief,
+    Pocket,
+};
+
+struct Pass3D
+{
+    const char *name;
+    Machining machining;
+    CutterKind cutter;
+    double stepOver; // percent of the tool
+    bool refused;
+};
+
+void PrintTo(const Pass3D &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const Pass3D kPasses3D[] = {
+    {"ReliefBallJustInside", Machining::Relief, CutterKind::Ball, 99.0, false},
+    {"ReliefBallAtTheTool", Machining::Relief, CutterKind::Ball, 100.0, false},
+    {"ReliefBallJustPast", Machining::Relief, CutterKind::Ball, 100.5, true},
+    {"ReliefBallHalfPast", Machining::Relief, CutterKind::Ball, 150.0, true},
+    {"ReliefFlatHalfPast", Machining::Relief, CutterKind::Flat, 150.0, true},
+    {"PocketFlatJustInside", Machining::Pocket, CutterKind::Flat, 99.0, false},
+    {"PocketFlatAtTheTool", Machining::Pocket, CutterKind::Flat, 100.0, false},
+    {"PocketFlatJustPast", Machining::Pocket, CutterKind::Flat, 100.5, true},
+    {"PocketFlatHalfPast", Machining::Pocket, CutterKind::Flat, 150.0, true},
+};
+
+class StepOver3D : public ReliefCheck, public ::testing::WithParamInterface<Pass3D>
+{
+};
+
+// What the exported program leaves on the open plate, against what the tool could reach there
+// by brute force over the part's triangles: within a step a tool wide the tool touches every
+// point, and leaves at most its radius of scallop above the lowest it could go.
+TEST_P(StepOver3D, RefusesPassesPastTheToolAndReachesTheFloorUpToIt)
+{
+    const Pass3D &c = GetParam();
+    Mesh *part = placePart(plateAndBlock(), 1.0f);
+    ASSERT_NE(part, nullptr);
+    const std::vector<float> triangles = worldTriangles(part);
+    std::unique_ptr<Tool> tool = cutterTool(c.cutter);
+    tool->setStepOver(c.stepOver);
+    const droporacle::Tool shape = oracleToolOf(*tool);
+    std::unique_ptr<Paths> record;
+    int pathType = PathType::kRelief3D;
+    if (c.machining == Machining::Relief) {
+        record = reliefOf(part, std::move(tool), true, c.name);
+    } else {
+        pathType = PathType::kPocket3D;
+        auto pocket = std::make_unique<Pocket3DPath>();
+        pocket->setPathName(QString::fromUtf8(c.name));
+        pocket->setSelectedMeshes({part->id});
+        depths(*pocket, 5.0);
+        pocket->setPocketStrategy(1); // rows, so the step lies between them everywhere
+        tool->setStepDown(2.0);
+        pocket->addTool(tool.release());
+        record = std::move(pocket);
+    }
+    const std::int32_t answer = calculateOnJob(*record);
+    const QString reason = OperationAnswers::jobResultMessage(pathType, answer);
+    if (c.refused) {
+        EXPECT_EQ(answer, stepOverRefused()) << reason.toStdString();
+        EXPECT_TRUE(reason.contains(QStringLiteral("100%"))) << reason.toStdString();
+    } else {
+        EXPECT_EQ(answer, 0) << reason.toStdString();
+    }
+    if (answer != 0)
+        return;
+    const std::string text = exportProgram(*record);
+    ASSERT_FALSE(text.empty());
+    const gcodetest::Program program = gcodetest::interpret(text, glm::dvec3(0, 0, 15));
+    ASSERT_TRUE(program.faults.empty()) << program.faults.front();
+
+    // The plate right of the block, off its edges by more than the tool.
+    Box3 open;
+    open.min = glm::vec3(10.0f, 2.5f, -5.0f);
+    open.max = glm::vec3(19.5f, 11.5f, 0.0f);
+    SweptHeights left(open, 0.1, glm::dvec2(1e9, 1e9));
+    left.sweep(program, shape);
+    const droporacle::DropCutter oracle(triangles, 0.5);
+    double most = 0.0;
+    glm::dvec2 where(0.0);
+    for (int r = 0; r < left.rows; ++r)
+        for (int k = 0; k < left.columns; ++k) {
+            const glm::dvec2 q = left.point(k, r);
+            const double lowest = oracle.drop(shape, q.x, q.y).value_or(-5.0);
+            if (left.at(k, r) - lowest > most) {
+                most = left.at(k, r) - lowest;
+                where = q;
+            }
+        }
+    std::printf("[camcheck3d] %s: %zu moves, up to %.4f mm left above the reach at (%.2f, %.2f)\n",
+                c.name, program.moves.size(), most, where.x, where.y);
+    EXPECT_LE(most, shape.radius + kReliefTolerance)
+        << "a strip the tool never reached at (" << where.x << ", " << where.y << ")";
+}
+
+INSTANTIATE_TEST_SUITE_P(StepOver, StepOver3D, ::testing::ValuesIn(kPasses3D),
+                         [](const ::testing::TestParamInfo<Pass3D> &param) {
+                             return std::string(param.param.name);
+                         });
+
+} // namespace
+} // namespace camcheck
