@@ -34,7 +34,10 @@ public:
         // or notch within one net parts nothing, so only gaps to other copper or to the board's
         // outline count.
         Clip::PathsD all;
-        const std::vector<Clip::PathsD> nets = unionToPolygons(copper);
+        // Listed in an order of their rings, not as the union happened to give them: the
+        // first gap met, where two are met as early, is then the same whoever unites them.
+        std::vector<Clip::PathsD> nets = unionToPolygons(copper);
+        putInNetOrder(nets);
         for (std::size_t n = 0; n < nets.size(); ++n)
             for (const Clip::PathD &path : nets[n]) {
                 all.push_back(path);

@@ -420,6 +420,34 @@ std::vector<Clip::PathsD> unionToPolygons(const Clip::PathsD &contours)
     return clipToPolygons(Clip::ClipType::Union, contours, {});
 }
 
+namespace {
+
+bool pointLess(const Clip::PointD &a, const Clip::PointD &b)
+{
+    return a.x < b.x || (a.x == b.x && a.y < b.y);
+}
+
+bool ringLess(const Clip::PathD &a, const Clip::PathD &b)
+{
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), pointLess);
+}
+
+} // namespace
+
+void putInNetOrder(std::vector<Clip::PathsD> &polygons)
+{
+    for (Clip::PathsD &polygon : polygons) {
+        for (Clip::PathD &ring : polygon)
+            std::rotate(ring.begin(), std::min_element(ring.begin(), ring.end(), pointLess),
+                        ring.end());
+        if (polygon.size() > 2)
+            std::sort(polygon.begin() + 1, polygon.end(), ringLess);
+    }
+    std::sort(polygons.begin(), polygons.end(), [](const Clip::PathsD &a, const Clip::PathsD &b) {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), ringLess);
+    });
+}
+
 std::vector<Clip::PathsD> clipToPolygons(Clip::ClipType type, const Clip::PathsD &subjects,
                                          const Clip::PathsD &clips)
 {
