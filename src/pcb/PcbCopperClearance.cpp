@@ -27,14 +27,26 @@ class GapSearch
 public:
     // Checks in with job between its building steps (0...0.05 of the work).
     GapSearch(const Clip::PathsD &copper, const Clip::PathsD &outline, const Clip::PathsD &region,
-              PcbGapSearch search, JobContext *job)
+              PcbGapSearch search, PcbNetSearch netSearch, JobContext *job)
         : region_(region), search_(search)
     {
         // Each piece of connected copper is one net: its outer boundary and its holes. A slit
         // or notch within one net parts nothing, so only gaps to other copper or to the board's
         // outline count.
         Clip::PathsD all;
-        const std::vector<Clip::PathsD> nets = unionToPolygons(copper);
+        // Listed in an order of their rings, not as a union happened to give them: the
+        // first gap met, where two are met as early, is then the same whichever road
+        // found them.
+        std::vector<Clip::PathsD> nets;
+        if (netSearch == PcbNetSearch::WholeUnion) {
+            nets = unionToPolygons(copper);
+            putInNetOrder(nets);
+        } else {
+            nets = pcbCopperNets(copper, [job] {
+                if (job)
+                    job->throwIfCancelled();
+            });
+        }
         for (std::size_t n = 0; n < nets.size(); ++n)
             for (const Clip::PathD &path : nets[n]) {
                 all.push_back(path);
@@ -215,13 +227,13 @@ bool contourClearances(const Clip::PathsD &copper, const Clip::PathsD &outline,
                        double &minimumWidth, Clip::PointD &minimumLocation,
                        double &widestContourMinimum, Clip::PointD &widestContourLocation,
                        bool &noGapBelowMaximum, bool &someContourClear, PcbGapSearch search,
-                       JobContext *job)
+                       PcbNetSearch nets, JobContext *job)
 {
     if (copper.empty() || outline.empty() || region.empty() ||
         !std::isfinite(maximumRelevantWidth) || !(maximumRelevantWidth > 0.001))
         return false;
     checkIn(job, 0.01);
-    const GapSearch gaps(copper, outline, region, search, job);
+    const GapSearch gaps(copper, outline, region, search, nets, job);
     const std::vector<ContourEdge> &edges = gaps.edges();
     struct ContourGap
     {
@@ -271,7 +283,7 @@ bool contourClearances(const Clip::PathsD &copper, const Clip::PathsD &outline,
 
 PcbClearanceResult copperClearance(const Clip::PathsD &copper, const Clip::PathsD &outline,
                                    int side, double maximumRelevantWidth, double triggerWidth,
-                                   PcbGapSearch search, JobContext *job)
+                                   PcbGapSearch search, PcbNetSearch nets, JobContext *job)
 {
     PcbClearanceResult result;
     result.maximumRelevantWidth = maximumRelevantWidth;
@@ -292,7 +304,7 @@ PcbClearanceResult copperClearance(const Clip::PathsD &copper, const Clip::Paths
     if (triggerWidth > 0.0) {
         if (!copper.empty() && !outline.empty() && triggerWidth > 0.001 &&
             maximumRelevantWidth > triggerWidth) {
-            const GapSearch gaps(copper, outline, region, search, job);
+            const GapSearch gaps(copper, outline, region, search, nets, job);
             result.minimumWidth = maximumRelevantWidth;
             result.noGapBelowMaximum = true;
             forCopperEdges(gaps, job, [&](std::size_t a) {
@@ -314,7 +326,7 @@ PcbClearanceResult copperClearance(const Clip::PathsD &copper, const Clip::Paths
         measured = contourClearances(
             copper, outline, region, maximumRelevantWidth, result.minimumWidth,
             result.minimumLocation, result.widestContourMinimum, result.widestContourLocation,
-            result.noGapBelowMaximum, result.someContourClear, search, job);
+            result.noGapBelowMaximum, result.someContourClear, search, nets, job);
     }
     if (!measured) {
         result.message = pcbanalysis::text(pcbanalysis::kNotMeasured).arg(pcbanalysis::sideLabel(side));
@@ -336,7 +348,8 @@ bool measureContourClearances(const Clip::PathsD &copper, const Clip::PathsD &ou
 {
     return contourClearances(copper, outline, region, maximumRelevantWidth, minimumWidth,
                              minimumLocation, widestContourMinimum, widestContourLocation,
-                             noGapBelowMaximum, someContourClear, search, nullptr);
+                             noGapBelowMaximum, someContourClear, search,
+                             PcbNetSearch::Clusters, nullptr);
 }
 
 bool measureContourClearances(const Clip::PathsD &copper, const Clip::PathsD &outline,
@@ -348,22 +361,26 @@ bool measureContourClearances(const Clip::PathsD &copper, const Clip::PathsD &ou
 {
     return contourClearances(copper, outline, region, maximumRelevantWidth, minimumWidth,
                              minimumLocation, widestContourMinimum, widestContourLocation,
-                             noGapBelowMaximum, someContourClear, search, &job);
+                             noGapBelowMaximum, someContourClear, search,
+                             PcbNetSearch::Clusters, &job);
 }
 
 PcbClearanceResult measureCopperClearance(const Clip::PathsD &copper, const Clip::PathsD &outline,
                                           int side, double maximumRelevantWidth,
-                                          double triggerWidth, PcbGapSearch search)
+                                          double triggerWidth, PcbGapSearch search,
+                                          PcbNetSearch nets)
 {
     return copperClearance(copper, outline, side, maximumRelevantWidth, triggerWidth, search,
-                           nullptr);
+                           nets, nullptr);
 }
 
 PcbClearanceResult measureCopperClearance(const Clip::PathsD &copper, const Clip::PathsD &outline,
                                           int side, double maximumRelevantWidth,
-                                          double triggerWidth, JobContext &job, PcbGapSearch search)
+                                          double triggerWidth, JobContext &job, PcbGapSearch search,
+                                          PcbNetSearch nets)
 {
-    return copperClearance(copper, outline, side, maximumRelevantWidth, triggerWidth, search, &job);
+    return copperClearance(copper, outline, side, maximumRelevantWidth, triggerWidth, search, nets,
+                           &job);
 }
 
 QString pcbClearanceNoSideText()

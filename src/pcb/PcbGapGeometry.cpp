@@ -1,9 +1,13 @@
 #include "PcbGapGeometry.h"
 
+#include "internal/ApartUnion.h"
 #include "internal/BoxPath.h"
+#include "internal/MergeClusters.h"
 #include "internal/SegmentGrid.h"
 
 #include <geometry/Clipper.h>
+#include <geometry/mesh/SharedEach.h>
+#include <geometry/mesh/ThreadPool.h>
 
 #include <algorithm>
 #include <cmath>
@@ -418,6 +422,157 @@ bool areContourNeighbours(const ContourEdge &a, const ContourEdge &b, double d)
 std::vector<Clip::PathsD> unionToPolygons(const Clip::PathsD &contours)
 {
     return clipToPolygons(Clip::ClipType::Union, contours, {});
+}
+
+namespace {
+
+// Boxes this many units of the clipping grid apart stay apart once rounded onto it, and so do
+// the crossings the union adds between their edges.
+constexpr double kNetClusterMarginSteps = 16.0;
+// Points of clusters united in one run on a worker: one run each for thousands of lone pads
+// costs more than their sweep.
+constexpr std::size_t kNetTaskPoints = 8192;
+
+bool pointLess(const Clip::PointD &a, const Clip::PointD &b)
+{
+    return a.x < b.x || (a.x == b.x && a.y < b.y);
+}
+
+bool ringLess(const Clip::PathD &a, const Clip::PathD &b)
+{
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), pointLess);
+}
+
+} // namespace
+
+void putInNetOrder(std::vector<Clip::PathsD> &polygons)
+{
+    for (Clip::PathsD &polygon : polygons) {
+        for (Clip::PathD &ring : polygon)
+            std::rotate(ring.begin(), std::min_element(ring.begin(), ring.end(), pointLess),
+                        ring.end());
+        if (polygon.size() > 2)
+            std::sort(polygon.begin() + 1, polygon.end(), ringLess);
+    }
+    std::sort(polygons.begin(), polygons.end(), [](const Clip::PathsD &a, const Clip::PathsD &b) {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), ringLess);
+    });
+}
+
+namespace {
+
+// The union's polygons from rings that are a region as they are (pcbregions::uniteApartRings):
+// each ring at an even depth of the nesting with the rings right inside it.
+bool apartPolygons(const Clip::PathsD &copper, std::vector<Clip::PathsD> &polygons)
+{
+    Clip::PathsD rings;
+    pcbregions::RingNesting nesting;
+    if (!pcbregions::uniteApartRings(copper, rings, &nesting) ||
+        nesting.parents.size() != rings.size())
+        return false;
+    const std::vector<int> &parents = nesting.parents;
+    std::vector<int> depth(rings.size(), -1);
+    std::vector<std::size_t> chain;
+    for (std::size_t k = 0; k < rings.size(); ++k) {
+        std::size_t at = k;
+        while (depth[at] < 0 && parents[at] >= 0) {
+            chain.push_back(at);
+            at = static_cast<std::size_t>(parents[at]);
+        }
+        if (depth[at] < 0)
+            depth[at] = 0;
+        for (; !chain.empty(); chain.pop_back())
+            depth[chain.back()] = depth[static_cast<std::size_t>(parents[chain.back()])] + 1;
+    }
+    std::vector<std::size_t> polygonOf(rings.size(), 0);
+    std::vector<Clip::PathsD> all;
+    for (std::size_t k = 0; k < rings.size(); ++k)
+        if (depth[k] % 2 == 0) {
+            polygonOf[k] = all.size();
+            all.push_back({rings[k]});
+        }
+    for (std::size_t k = 0; k < rings.size(); ++k)
+        if (depth[k] % 2 == 1)
+            all[polygonOf[static_cast<std::size_t>(parents[k])]].push_back(std::move(rings[k]));
+    for (Clip::PathsD &polygon : all)
+        if (netArea(polygon) > kPositiveArea)
+            polygons.push_back(std::move(polygon));
+    return true;
+}
+
+} // namespace
+
+std::vector<Clip::PathsD> pcbCopperNets(const Clip::PathsD &copper,
+                                        const std::function<void()> &check)
+{
+    std::vector<Clip::PathsD> apart;
+    if (apartPolygons(copper, apart)) {
+        putInNetOrder(apart);
+        return apart;
+    }
+    const double grid = Clip::ClipperD(kPcbClipPrecision).Scale();
+    std::vector<pcbmerge::MergeBox> boxes(copper.size());
+    for (std::size_t k = 0; k < copper.size(); ++k)
+        boxes[k] = pcbmerge::boxOf(copper[k]);
+    const std::function<void(double)> tell = [&check](double) {
+        if (check)
+            check();
+    };
+    geometry::ThreadPool &pool = geometry::ThreadPool::lasting();
+    const std::vector<std::size_t> labels =
+        pcbmerge::clusterLabels(boxes, kNetClusterMarginSteps / grid, pool, tell, 0.0);
+    std::size_t clusterCount = 0;
+    for (std::size_t label : labels)
+        clusterCount = std::max(clusterCount, label + 1);
+    // The rings of each cluster in input order, bucketed by label.
+    std::vector<std::size_t> first(clusterCount + 1, 0);
+    for (std::size_t label : labels)
+        ++first[label + 1];
+    for (std::size_t c = 0; c < clusterCount; ++c)
+        first[c + 1] += first[c];
+    std::vector<std::size_t> members(copper.size());
+    {
+        std::vector<std::size_t> fill(first.begin(), first.end() - 1);
+        for (std::size_t k = 0; k < copper.size(); ++k)
+            members[fill[labels[k]]++] = k;
+    }
+    // Runs of whole clusters, in label order.
+    std::vector<std::pair<std::size_t, std::size_t>> tasks;
+    std::size_t taskPoints = 0;
+    for (std::size_t c = 0; c < clusterCount; ++c) {
+        if (tasks.empty() || taskPoints >= kNetTaskPoints) {
+            tasks.emplace_back(c, c + 1);
+            taskPoints = 0;
+        }
+        tasks.back().second = c + 1;
+        for (std::size_t m = first[c]; m < first[c + 1]; ++m)
+            taskPoints += copper[members[m]].size();
+    }
+    std::vector<std::vector<Clip::PathsD>> found(tasks.size());
+    geometry::SharedEach(pool, tasks.size(), [&](std::size_t t) {
+        Clip::PathsD rings;
+        for (std::size_t c = tasks[t].first; c < tasks[t].second; ++c) {
+            Clip::PathD alone;
+            if (first[c + 1] - first[c] == 1 &&
+                pcbmerge::convexOnGrid(copper[members[first[c]]], grid, alone)) {
+                Clip::PathsD polygon{std::move(alone)};
+                if (netArea(polygon) > kPositiveArea)
+                    found[t].push_back(std::move(polygon));
+                continue;
+            }
+            for (std::size_t m = first[c]; m < first[c + 1]; ++m)
+                rings.push_back(copper[members[m]]);
+        }
+        std::vector<Clip::PathsD> united = unionToPolygons(rings);
+        found[t].insert(found[t].end(), std::make_move_iterator(united.begin()),
+                        std::make_move_iterator(united.end()));
+    }).finish(tell, 0.0, 0.0);
+    std::vector<Clip::PathsD> nets;
+    for (std::vector<Clip::PathsD> &part : found)
+        nets.insert(nets.end(), std::make_move_iterator(part.begin()),
+                    std::make_move_iterator(part.end()));
+    putInNetOrder(nets);
+    return nets;
 }
 
 std::vector<Clip::PathsD> clipToPolygons(Clip::ClipType type, const Clip::PathsD &subjects,

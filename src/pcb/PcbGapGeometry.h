@@ -73,6 +73,20 @@ bool areContourNeighbours(const ContourEdge &a, const ContourEdge &b, double d);
 // Outer boundaries each followed by its holes, from the even-odd union; polygons of no area
 // dropped.
 std::vector<Clip::PathsD> unionToPolygons(const Clip::PathsD &contours);
+// unionToPolygons of a side's copper, its nets, in putInNetOrder's order, without one run
+// over the whole board (which walks every edge across its width at each height): rings that
+// are a region as they are (pcbregions::uniteApartRings) are grouped by their nesting; other
+// copper is united cluster by cluster (rings whose boxes chain by overlaps: no ring of one
+// meets or surrounds one of another, so apart they give the whole union's rings), side by
+// side on the shared workers. check is called on this thread while the workers run; it may
+// throw to stop them.
+std::vector<Clip::PathsD> pcbCopperNets(const Clip::PathsD &copper,
+                                        const std::function<void()> &check = {});
+// Puts polygons (outer boundary, then its holes) in an order of their rings alone, whatever
+// order a union listed them in or from which point it began each: every ring starts at its
+// least point (by x, then y), holes follow in order, polygons by their rings' points. Rings
+// of one valid set visit no point twice, so two runs giving the same rings agree then.
+void putInNetOrder(std::vector<Clip::PathsD> &polygons);
 // The same polygons of one even-odd clipping call of the subjects by the clips.
 std::vector<Clip::PathsD> clipToPolygons(Clip::ClipType type, const Clip::PathsD &subjects,
                                          const Clip::PathsD &clips);

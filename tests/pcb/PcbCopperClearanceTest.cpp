@@ -9,6 +9,7 @@
 #include <pcb/PcbFabricationFile.h>
 #include <pcb/PcbFabricationReader.h>
 #include <pcb/PcbGapGeometry.h>
+#include <pcb/internal/ApartUnion.h>
 #include "PcbTestSupport.h"
 
 #include <platform/Job.h>
@@ -492,4 +493,149 @@ TEST(PcbCopperClearance, StopIsHeardWhileTheRegionIsMade)
         // The first check-in reports; the region's own asks report nothing.
         EXPECT_EQ(stopping.fractions.size(), 1u);
     }
+}
+
+namespace {
+
+// A ring round (x0, y0)-(x1, y1) with a square hole inset by w.
+Clip::PathsD frame(double x0, double y0, double x1, double y1, double w)
+{
+    return {rect(x0, y0, x1, y1), pcbtest::reversed(rect(x0 + w, y0 + w, x1 - w, y1 - w))};
+}
+
+Clip::PathsD joined(std::initializer_list<Clip::PathsD> parts)
+{
+    Clip::PathsD out;
+    for (const Clip::PathsD &part : parts)
+        out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+// A field of round pads, each far from the others.
+Clip::PathsD padRows(double x0, double y0, int columns, int rows)
+{
+    Clip::PathsD out;
+    for (int i = 0; i < columns; ++i)
+        for (int j = 0; j < rows; ++j)
+            out.push_back(pcbtest::circle(x0 + 0.9 * i, y0 + 0.9 * j, 0.3, 24));
+    return out;
+}
+
+// The nets of the copper and every answer of the gap search over them, both ways: the rings
+// read as a region or united cluster by cluster, against one union of all the copper.
+void compareNetSearches(const Clip::PathsD &copper, const Clip::PathsD &board)
+{
+    std::vector<Clip::PathsD> whole = unionToPolygons(copper);
+    putInNetOrder(whole);
+    const std::vector<Clip::PathsD> nets = pcbCopperNets(copper);
+    ASSERT_EQ(nets.size(), whole.size());
+    for (std::size_t n = 0; n < nets.size(); ++n)
+        ASSERT_EQ(nets[n], whole[n]) << "net " << n;
+    const auto both = [&](double maximum, double trigger) {
+        SCOPED_TRACE(testing::Message() << "maximum " << maximum << " trigger " << trigger);
+        expectSameAnswer(measureCopperClearance(copper, board, 1, maximum, trigger,
+                                                PcbGapSearch::Indexed, PcbNetSearch::Clusters),
+                         measureCopperClearance(copper, board, 1, maximum, trigger,
+                                                PcbGapSearch::Indexed, PcbNetSearch::WholeUnion));
+    };
+    both(1.0, 0.0);
+    const PcbClearanceResult reference = measureCopperClearance(
+        copper, board, 1, 1.0, 0.0, PcbGapSearch::Indexed, PcbNetSearch::WholeUnion);
+    if (reference.ok && reference.minimumWidth < 1.0)
+        for (double trigger : {reference.minimumWidth * 0.75, reference.minimumWidth,
+                               std::min(0.99, reference.minimumWidth * 1.5)})
+            both(1.0, trigger);
+}
+
+} // namespace
+
+// The nets without the whole side's union: rings that are a region as they are, or else
+// clusters of rings united apart, give the union's nets, and so every answer it gave.
+TEST(PcbCopperClearance, NetsWithoutTheWholeUnionAreTheUnions)
+{
+    const Clip::PathsD board{rect(0, 0, 40, 40)};
+    const Clip::PathD pad = rect(10, 10, 11, 11);
+    const struct
+    {
+        const char *name;
+        Clip::PathsD copper;
+        // Whether the rings are a region as they are (else the clusters are united).
+        bool apart;
+    } cases[] = {
+        {"pads apart", {rect(5, 5, 8, 8), rect(8.3, 5, 11, 8), rect(5, 8.4, 8, 9)}, true},
+        {"pads touching at a corner", {rect(5, 5, 8, 8), rect(8, 8, 11, 11), rect(11.3, 5, 12, 8)},
+         true},
+        {"pads touching along an edge",
+         {rect(5, 5, 8, 8), rect(8, 6, 11, 7), rect(11.2, 5, 12, 8)},
+         false},
+        {"pads overlapping", {rect(5, 5, 8, 8), rect(7.5, 6, 11, 7), rect(11.2, 5, 12, 8)}, false},
+        {"rings running the other way",
+         {pcbtest::reversed(rect(5, 5, 8, 8)), pcbtest::reversed(rect(8.25, 5, 9, 8))},
+         true},
+        {"a pad in a pour's hole",
+         joined({{rect(2, 2, 30, 30)}, {pcbtest::reversed(rect(9.6, 9.6, 11.4, 11.4)), pad}}),
+         true},
+        {"a pad in a pour's hole, the pour drawn over part of it",
+         joined({{rect(2, 2, 30, 30)}, {pcbtest::reversed(rect(9.6, 9.6, 11.4, 11.4)),
+                                          rect(9.0, 10.2, 9.9, 10.6), pad}}),
+         false},
+        // One net's hole holds another net, whose hole holds a third.
+        {"nets nested in each other's holes",
+         joined({frame(2, 2, 30, 30, 1), frame(3.2, 3.2, 28.8, 28.8, 1), frame(4.4, 4.4, 27.6, 27.6, 1),
+                 {rect(5.6, 5.6, 6.6, 6.6)}}),
+         true},
+        {"nested nets, two of them joined by a bridge",
+         joined({frame(2, 2, 30, 30, 1), frame(3.2, 3.2, 28.8, 28.8, 1), frame(4.4, 4.4, 27.6, 27.6, 1),
+                 {rect(5.6, 5.6, 6.6, 6.6), rect(2.5, 15, 3.7, 15.5)}}),
+         false},
+        // Many lone pads beside a cluster that overlaps: the clusters in several runs.
+        {"a field of pads and an overlapping pair",
+         joined({padRows(1, 1, 30, 20), {rect(1, 20, 4, 21), rect(3.5, 20.5, 6, 22)}}),
+         false},
+        {"a field of pads apart", padRows(1, 1, 30, 20), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Clip::PathsD rings;
+        EXPECT_EQ(pcbregions::uniteApartRings(c.copper, rings), c.apart);
+        compareNetSearches(c.copper, board);
+    }
+}
+
+// Real layers, as read (a region as it is) and with a copy of some of their rings laid
+// half over them, which only the clusters' unions take.
+TEST(PcbCopperClearance, NetsWithoutTheWholeUnionOnRealLayers)
+{
+    const struct
+    {
+        const char *file;
+        double size;
+    } layers[] = {
+        {"hellboard/hellboard.front.gbr", 10},
+        {"protel-pnp/SE_SG_IF_V2.GTL", 9},
+        {"ekf2/l5.grb", 6},
+    };
+    int checked = 0;
+    for (const auto &l : layers) {
+        SCOPED_TRACE(l.file);
+        RealLayer layer;
+        if (!readLayer(l.file, layer))
+            continue;
+        pcbtest::cropLayerMiddle(layer, l.size);
+        ASSERT_FALSE(layer.copper.empty());
+        compareNetSearches(layer.copper, layer.board);
+        Clip::PathsD over = layer.copper;
+        for (std::size_t k = 0; k < layer.copper.size(); k += 7) {
+            Clip::PathD shifted = layer.copper[k];
+            for (Clip::PointD &p : shifted)
+                p.x += 0.05;
+            over.push_back(std::move(shifted));
+        }
+        Clip::PathsD rings;
+        ASSERT_FALSE(pcbregions::uniteApartRings(over, rings));
+        compareNetSearches(over, layer.board);
+        ++checked;
+    }
+    if (checked == 0)
+        GTEST_SKIP() << "gerbv's examples are not installed";
 }
