@@ -389,3 +389,43 @@ TEST(RingRepairSearch, EverySearchGivesTheFullSearchsRingsWhereRingsMeet)
 }
 
 } // namespace
+
+namespace {
+
+// A large set's segments are laid out a piece of its rings at a time: points given twice in
+// a row (amid a ring, and its last point again as its first) fall away as in the set given
+// without them, wherever the pieces part, with short rings between that count for nothing.
+TEST(RingRepairSearch, PointsGivenTwiceFallAwayAsInTheSetWithout)
+{
+    const std::vector<std::pair<std::string, Paths>> cases = {
+        {"bands in columns", bandsInColumns(40, 40, 8)},
+        {"touched squares", touchedSquares(91)},
+    };
+    for (const auto &[name, plain] : cases) {
+        SCOPED_TRACE(name);
+        Paths twice;
+        std::size_t k = 0;
+        for (const Path &ring : plain) {
+            Path doubled;
+            for (const ClipperLib::IntPoint &p : ring) {
+                doubled.push_back(p);
+                if (++k % 7 == 0)
+                    doubled.push_back(p);
+            }
+            if (k % 5 == 0)
+                doubled.push_back(doubled.front());
+            twice.push_back(std::move(doubled));
+            if (k % 11 == 0)
+                twice.push_back({ring.front(), ring.front()});
+        }
+        for (const bool parents : {false, true}) {
+            const Clip::Bridge::RepairedRings without = Clip::Bridge::repairRings(plain, parents);
+            ASSERT_FALSE(without.rings.empty());
+            const Clip::Bridge::RepairedRings with = Clip::Bridge::repairRings(twice, parents);
+            EXPECT_TRUE(with.rings == without.rings);
+            EXPECT_EQ(with.parents, without.parents);
+        }
+    }
+}
+
+} // namespace
