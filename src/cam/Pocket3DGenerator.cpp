@@ -175,7 +175,8 @@ void PocketRun::setUpGenerator(const PathGenParams &p)
     settings.rampHeight = p.rampZ;
     settings.topHeight = -static_cast<double>(p.startDepth);
     // The widest finishing tool of the operation sizes the tool map, so no later finish cuts
-    // where this one left material it cannot reach.
+    // where this one left material it cannot reach. It spaces no pass: the rows are the 2D
+    // slices' at this tool's own diameter, dropped with this tool's own shape.
     float radius = p.toolRadius;
     for (const PathGenParams &other : in.furtherTools) {
         if (other.finishing && std::isfinite(other.toolRadius))

@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -204,6 +205,7 @@ struct Pass3D
     CutterKind cutter;
     double stepOver; // percent of the tool
     bool refused;
+    double finishingDiameter = 0.0; // a wider finishing tool after the first, or none
 };
 
 void PrintTo(const Pass3D &c, std::ostream *os)
@@ -221,7 +223,36 @@ const Pass3D kPasses3D[] = {
     {"PocketFlatAtTheTool", Machining::Pocket, CutterKind::Flat, 100.0, false},
     {"PocketFlatJustPast", Machining::Pocket, CutterKind::Flat, 100.5, true},
     {"PocketFlatHalfPast", Machining::Pocket, CutterKind::Flat, 150.0, true},
+    // The operation's widest finishing tool sizes the generator's tool: the first tool's rows
+    // must still stand its own width apart.
+    {"PocketUnderWideFinishJustInside", Machining::Pocket, CutterKind::Flat, 90.0, false, 6.0},
+    {"PocketUnderWideFinishAtTheTool", Machining::Pocket, CutterKind::Flat, 100.0, false, 6.0},
 };
+
+// The moves of the program before its change to tool `number`: all of them without one.
+gcodetest::Program beforeToolChange(const gcodetest::Program &program, const std::string &text,
+                                    int number)
+{
+    const std::string word = "T" + std::to_string(number);
+    const std::vector<std::string> lines = gcodetest::splitLines(text);
+    int change = -1;
+    for (std::size_t n = 0; n < lines.size() && change < 0; ++n) {
+        const std::string &line = lines[n];
+        for (std::size_t at = line.find(word); at != std::string::npos && change < 0;
+             at = line.find(word, at + 1)) {
+            const std::size_t end = at + word.size();
+            const bool starts = at == 0 || line[at - 1] == ' ';
+            if (starts &&
+                (end == line.size() || !std::isdigit(static_cast<unsigned char>(line[end]))))
+                change = int(n + 1);
+        }
+    }
+    gcodetest::Program out;
+    for (const gcodetest::Move &m : program.moves)
+        if (change < 0 || m.line < change)
+            out.moves.push_back(m);
+    return out;
+}
 
 class StepOver3D : public ReliefCheck, public ::testing::WithParamInterface<Pass3D>
 {
@@ -252,6 +283,14 @@ TEST_P(StepOver3D, RefusesPassesPastTheToolAndReachesTheFloorUpToIt)
         pocket->setPocketStrategy(1); // rows, so the step lies between them everywhere
         tool->setStepDown(2.0);
         pocket->addTool(tool.release());
+        if (c.finishingDiameter > 0.0) {
+            std::unique_ptr<Tool> finish =
+                flatTool(c.finishingDiameter, 2, QStringLiteral("wide finish"));
+            finish->setStepOver(c.stepOver);
+            finish->setStepDown(2.0);
+            pocket->addTool(finish.release());
+            pocket->setFinishing({false, true});
+        }
         record = std::move(pocket);
     }
     const std::int32_t answer = calculateOnJob(*record);
@@ -266,8 +305,11 @@ TEST_P(StepOver3D, RefusesPassesPastTheToolAndReachesTheFloorUpToIt)
         return;
     const std::string text = exportProgram(*record);
     ASSERT_FALSE(text.empty());
-    const gcodetest::Program program = gcodetest::interpret(text, glm::dvec3(0, 0, 15));
-    ASSERT_TRUE(program.faults.empty()) << program.faults.front();
+    const gcodetest::Program whole = gcodetest::interpret(text, glm::dvec3(0, 0, 15));
+    ASSERT_TRUE(whole.faults.empty()) << whole.faults.front();
+    // The first tool's own passes: what follows it cannot hide a band it left.
+    const gcodetest::Program program = beforeToolChange(whole, text, 2);
+    ASSERT_FALSE(program.moves.empty());
 
     // The plate right of the block, off its edges by more than the tool.
     Box3 open;
