@@ -563,6 +563,9 @@ std::vector<Clip::PathsD> pcbCopperNets(const Clip::PathsD &copper,
             for (std::size_t m = first[c]; m < first[c + 1]; ++m)
                 rings.push_back(copper[members[m]]);
         }
+        // A run of lone convex pads alone has nothing left to unite.
+        if (rings.empty())
+            return;
         std::vector<Clip::PathsD> united = unionToPolygons(rings);
         found[t].insert(found[t].end(), std::make_move_iterator(united.begin()),
                         std::make_move_iterator(united.end()));
