@@ -27,7 +27,7 @@ class GapSearch
 public:
     // Checks in with job between its building steps (0...0.05 of the work).
     GapSearch(const Clip::PathsD &copper, const Clip::PathsD &outline, const Clip::PathsD &region,
-              PcbGapSearch search, PcbNetSearch netSearch, JobContext *job)
+              PcbGapSearch search, JobContext *job)
         : region_(region), search_(search)
     {
         // Each piece of connected copper is one net: its outer boundary and its holes. A slit
@@ -37,16 +37,10 @@ public:
         // Listed in an order of their rings, not as a union happened to give them: the
         // first gap met, where two are met as early, is then the same whichever road
         // found them.
-        std::vector<Clip::PathsD> nets;
-        if (netSearch == PcbNetSearch::WholeUnion) {
-            nets = unionToPolygons(copper);
-            putInNetOrder(nets);
-        } else {
-            nets = pcbCopperNets(copper, [job] {
-                if (job)
-                    job->throwIfCancelled();
-            });
-        }
+        const std::vector<Clip::PathsD> nets = pcbCopperNets(copper, [job] {
+            if (job)
+                job->throwIfCancelled();
+        });
         for (std::size_t n = 0; n < nets.size(); ++n)
             for (const Clip::PathD &path : nets[n]) {
                 all.push_back(path);
@@ -227,13 +221,13 @@ bool contourClearances(const Clip::PathsD &copper, const Clip::PathsD &outline,
                        double &minimumWidth, Clip::PointD &minimumLocation,
                        double &widestContourMinimum, Clip::PointD &widestContourLocation,
                        bool &noGapBelowMaximum, bool &someContourClear, PcbGapSearch search,
-                       PcbNetSearch nets, JobContext *job)
+                       JobContext *job)
 {
     if (copper.empty() || outline.empty() || region.empty() ||
         !std::isfinite(maximumRelevantWidth) || !(maximumRelevantWidth > 0.001))
         return false;
     checkIn(job, 0.01);
-    const GapSearch gaps(copper, outline, region, search, nets, job);
+    const GapSearch gaps(copper, outline, region, search, job);
     const std::vector<ContourEdge> &edges = gaps.edges();
     struct ContourGap
     {
@@ -283,7 +277,7 @@ bool contourClearances(const Clip::PathsD &copper, const Clip::PathsD &outline,
 
 PcbClearanceResult copperClearance(const Clip::PathsD &copper, const Clip::PathsD &outline,
                                    int side, double maximumRelevantWidth, double triggerWidth,
-                                   PcbGapSearch search, PcbNetSearch nets, JobContext *job)
+                                   PcbGapSearch search, JobContext *job)
 {
     PcbClearanceResult result;
     result.maximumRelevantWidth = maximumRelevantWidth;
@@ -304,7 +298,7 @@ PcbClearanceResult copperClearance(const Clip::PathsD &copper, const Clip::Paths
     if (triggerWidth > 0.0) {
         if (!copper.empty() && !outline.empty() && triggerWidth > 0.001 &&
             maximumRelevantWidth > triggerWidth) {
-            const GapSearch gaps(copper, outline, region, search, nets, job);
+            const GapSearch gaps(copper, outline, region, search, job);
             result.minimumWidth = maximumRelevantWidth;
             result.noGapBelowMaximum = true;
             forCopperEdges(gaps, job, [&](std::size_t a) {
@@ -326,7 +320,7 @@ PcbClearanceResult copperClearance(const Clip::PathsD &copper, const Clip::Paths
         measured = contourClearances(
             copper, outline, region, maximumRelevantWidth, result.minimumWidth,
             result.minimumLocation, result.widestContourMinimum, result.widestContourLocation,
-            result.noGapBelowMaximum, result.someContourClear, search, nets, job);
+            result.noGapBelowMaximum, result.someContourClear, search, job);
     }
     if (!measured) {
         result.message = pcbanalysis::text(pcbanalysis::kNotMeasured).arg(pcbanalysis::sideLabel(side));
@@ -348,8 +342,7 @@ bool measureContourClearances(const Clip::PathsD &copper, const Clip::PathsD &ou
 {
     return contourClearances(copper, outline, region, maximumRelevantWidth, minimumWidth,
                              minimumLocation, widestContourMinimum, widestContourLocation,
-                             noGapBelowMaximum, someContourClear, search,
-                             PcbNetSearch::Clusters, nullptr);
+                             noGapBelowMaximum, someContourClear, search, nullptr);
 }
 
 bool measureContourClearances(const Clip::PathsD &copper, const Clip::PathsD &outline,
@@ -361,25 +354,22 @@ bool measureContourClearances(const Clip::PathsD &copper, const Clip::PathsD &ou
 {
     return contourClearances(copper, outline, region, maximumRelevantWidth, minimumWidth,
                              minimumLocation, widestContourMinimum, widestContourLocation,
-                             noGapBelowMaximum, someContourClear, search,
-                             PcbNetSearch::Clusters, &job);
+                             noGapBelowMaximum, someContourClear, search, &job);
 }
 
 PcbClearanceResult measureCopperClearance(const Clip::PathsD &copper, const Clip::PathsD &outline,
                                           int side, double maximumRelevantWidth,
-                                          double triggerWidth, PcbGapSearch search,
-                                          PcbNetSearch nets)
+                                          double triggerWidth, PcbGapSearch search)
 {
     return copperClearance(copper, outline, side, maximumRelevantWidth, triggerWidth, search,
-                           nets, nullptr);
+                           nullptr);
 }
 
 PcbClearanceResult measureCopperClearance(const Clip::PathsD &copper, const Clip::PathsD &outline,
                                           int side, double maximumRelevantWidth,
-                                          double triggerWidth, JobContext &job, PcbGapSearch search,
-                                          PcbNetSearch nets)
+                                          double triggerWidth, JobContext &job, PcbGapSearch search)
 {
-    return copperClearance(copper, outline, side, maximumRelevantWidth, triggerWidth, search, nets,
+    return copperClearance(copper, outline, side, maximumRelevantWidth, triggerWidth, search,
                            &job);
 }
 

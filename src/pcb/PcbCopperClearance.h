@@ -43,15 +43,6 @@ enum class PcbGapSearch
     Indexed,
 };
 
-// How the nets (the pieces of connected copper) are found: pcbCopperNets, or one even-odd
-// union of the whole copper, put in the same order. Both give the same nets, so the same
-// answers; the whole union is kept as the reference.
-enum class PcbNetSearch
-{
-    Clusters,
-    WholeUnion,
-};
-
 // Checks side (1 or 2), the maximum (finite, above 0.001) and the trigger (finite, not
 // negative, below the maximum); false with the user's text in message.
 bool validateClearanceRequest(int side, double maximumRelevantWidth, double triggerWidth,
@@ -63,15 +54,13 @@ bool validateClearanceRequest(int side, double maximumRelevantWidth, double trig
 PcbClearanceResult measureCopperClearance(const Clip::PathsD &copper, const Clip::PathsD &outline,
                                           int side, double maximumRelevantWidth,
                                           double triggerWidth,
-                                          PcbGapSearch search = PcbGapSearch::Indexed,
-                                          PcbNetSearch nets = PcbNetSearch::Clusters);
+                                          PcbGapSearch search = PcbGapSearch::Indexed);
 // The same with progress and Stop through job: a stop ends the search with JobCancelled
 // within a few hundred edges.
 PcbClearanceResult measureCopperClearance(const Clip::PathsD &copper, const Clip::PathsD &outline,
                                           int side, double maximumRelevantWidth,
                                           double triggerWidth, JobContext &job,
-                                          PcbGapSearch search = PcbGapSearch::Indexed,
-                                          PcbNetSearch nets = PcbNetSearch::Clusters);
+                                          PcbGapSearch search = PcbGapSearch::Indexed);
 
 // Per-contour mode over copper C, outline O and the clearance region R = O - C.
 bool measureContourClearances(const Clip::PathsD &copper, const Clip::PathsD &outline,

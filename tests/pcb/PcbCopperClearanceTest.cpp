@@ -521,8 +521,10 @@ Clip::PathsD padRows(double x0, double y0, int columns, int rows)
     return out;
 }
 
-// The nets of the copper and every answer of the gap search over them, both ways: the rings
-// read as a region or united cluster by cluster, against one union of all the copper.
+// The nets of the copper against one union of all the copper, and every answer of the gap
+// search over the copper against its answer over that union's rings. The clearance region is
+// read from other rings then, so of equally narrow gaps another may be met first: the widths
+// and flags agree, not always the places.
 void compareNetSearches(const Clip::PathsD &copper, const Clip::PathsD &board)
 {
     std::vector<Clip::PathsD> whole = unionToPolygons(copper);
@@ -531,16 +533,24 @@ void compareNetSearches(const Clip::PathsD &copper, const Clip::PathsD &board)
     ASSERT_EQ(nets.size(), whole.size());
     for (std::size_t n = 0; n < nets.size(); ++n)
         ASSERT_EQ(nets[n], whole[n]) << "net " << n;
+    Clip::PathsD united;
+    for (const Clip::PathsD &net : whole)
+        united.insert(united.end(), net.begin(), net.end());
     const auto both = [&](double maximum, double trigger) {
         SCOPED_TRACE(testing::Message() << "maximum " << maximum << " trigger " << trigger);
-        expectSameAnswer(measureCopperClearance(copper, board, 1, maximum, trigger,
-                                                PcbGapSearch::Indexed, PcbNetSearch::Clusters),
-                         measureCopperClearance(copper, board, 1, maximum, trigger,
-                                                PcbGapSearch::Indexed, PcbNetSearch::WholeUnion));
+        const PcbClearanceResult ours = measureCopperClearance(copper, board, 1, maximum, trigger);
+        const PcbClearanceResult theirs =
+            measureCopperClearance(united, board, 1, maximum, trigger);
+        EXPECT_EQ(ours.ok, theirs.ok);
+        EXPECT_EQ(ours.minimumWidth, theirs.minimumWidth);
+        EXPECT_EQ(ours.widestContourMinimum, theirs.widestContourMinimum);
+        EXPECT_EQ(ours.noGapBelowMaximum, theirs.noGapBelowMaximum);
+        EXPECT_EQ(ours.someContourClear, theirs.someContourClear);
+        EXPECT_EQ(ours.triggerHit, theirs.triggerHit);
+        EXPECT_EQ(ours.message, theirs.message);
     };
     both(1.0, 0.0);
-    const PcbClearanceResult reference = measureCopperClearance(
-        copper, board, 1, 1.0, 0.0, PcbGapSearch::Indexed, PcbNetSearch::WholeUnion);
+    const PcbClearanceResult reference = measureCopperClearance(united, board, 1, 1.0, 0.0);
     if (reference.ok && reference.minimumWidth < 1.0)
         for (double trigger : {reference.minimumWidth * 0.75, reference.minimumWidth,
                                std::min(0.99, reference.minimumWidth * 1.5)})
