@@ -521,33 +521,15 @@ std::vector<Clip::PathsD> pcbCopperNets(const Clip::PathsD &copper,
     geometry::ThreadPool &pool = geometry::ThreadPool::lasting();
     const std::vector<std::size_t> labels =
         pcbmerge::clusterLabels(boxes, kNetClusterMarginSteps / grid, pool, tell, 0.0);
-    std::size_t clusterCount = 0;
-    for (std::size_t label : labels)
-        clusterCount = std::max(clusterCount, label + 1);
-    // The rings of each cluster in input order, bucketed by label.
-    std::vector<std::size_t> first(clusterCount + 1, 0);
-    for (std::size_t label : labels)
-        ++first[label + 1];
-    for (std::size_t c = 0; c < clusterCount; ++c)
-        first[c + 1] += first[c];
-    std::vector<std::size_t> members(copper.size());
-    {
-        std::vector<std::size_t> fill(first.begin(), first.end() - 1);
-        for (std::size_t k = 0; k < copper.size(); ++k)
-            members[fill[labels[k]]++] = k;
-    }
-    // Runs of whole clusters, in label order.
-    std::vector<std::pair<std::size_t, std::size_t>> tasks;
-    std::size_t taskPoints = 0;
-    for (std::size_t c = 0; c < clusterCount; ++c) {
-        if (tasks.empty() || taskPoints >= kNetTaskPoints) {
-            tasks.emplace_back(c, c + 1);
-            taskPoints = 0;
-        }
-        tasks.back().second = c + 1;
-        for (std::size_t m = first[c]; m < first[c + 1]; ++m)
-            taskPoints += copper[members[m]].size();
-    }
+    // The rings of each cluster in input order, in runs of whole clusters.
+    const pcbmerge::ClusterMembers clusters = pcbmerge::clusterMembers(labels);
+    const std::vector<std::size_t> &first = clusters.first;
+    const std::vector<std::size_t> &members = clusters.members;
+    std::vector<std::size_t> clusterPoints(clusters.clusterCount(), 0);
+    for (std::size_t k = 0; k < copper.size(); ++k)
+        clusterPoints[labels[k]] += copper[k].size();
+    const std::vector<std::pair<std::size_t, std::size_t>> tasks =
+        pcbmerge::clusterRuns(clusterPoints, {}, kNetTaskPoints);
     std::vector<std::vector<Clip::PathsD>> found(tasks.size());
     geometry::SharedEach(pool, tasks.size(), [&](std::size_t t) {
         Clip::PathsD rings;

@@ -142,21 +142,11 @@ std::vector<FabricationShape> mergeByClusters(PolarityRuns &runs, std::size_t ce
         labels = pcbmerge::clusterLabels(boxes, kClusterMarginSteps / grid, pool, check, 0.5);
     }
     boxes.clear();
-    std::size_t clusterCount = 0;
-    for (std::size_t label : labels)
-        clusterCount = std::max(clusterCount, label + 1);
     // The pieces of each cluster in file order, bucketed by label.
-    std::vector<std::size_t> first(clusterCount + 1, 0);
-    for (std::size_t label : labels)
-        ++first[label + 1];
-    for (std::size_t c = 0; c < clusterCount; ++c)
-        first[c + 1] += first[c];
-    std::vector<std::size_t> members(pieces.size());
-    {
-        std::vector<std::size_t> fill(first.begin(), first.end() - 1);
-        for (std::size_t p = 0; p < pieces.size(); ++p)
-            members[fill[labels[p]]++] = p;
-    }
+    const pcbmerge::ClusterMembers clusters = pcbmerge::clusterMembers(labels);
+    const std::size_t clusterCount = clusters.clusterCount();
+    const std::vector<std::size_t> &first = clusters.first;
+    const std::vector<std::size_t> &members = clusters.members;
     const auto pathOf = [&](std::size_t p) -> const Clip::PathD & {
         return runs[pieces[p].run].second[pieces[p].index];
     };
@@ -186,8 +176,6 @@ std::vector<FabricationShape> mergeByClusters(PolarityRuns &runs, std::size_t ce
     // The large clusters with their runs, tested where they lie and moved out for the merge.
     std::vector<std::pair<std::size_t, PolarityRuns>> large;
     std::vector<bool> isLarge(clusterCount, false);
-    std::vector<std::pair<std::size_t, std::size_t>> tasks;
-    std::size_t taskPoints = 0;
     for (std::size_t c = 0; c < clusterCount; ++c) {
         const auto forEach = [&](const auto &visit) {
             for (std::size_t m = first[c]; m < first[c + 1]; ++m)
@@ -208,15 +196,10 @@ std::vector<FabricationShape> mergeByClusters(PolarityRuns &runs, std::size_t ce
                 }
             }
             large.emplace_back(c, std::move(own));
-            continue;
         }
-        if (tasks.empty() || taskPoints >= kClusterTaskPoints) {
-            tasks.emplace_back(c, c + 1);
-            taskPoints = 0;
-        }
-        tasks.back().second = c + 1;
-        taskPoints += clusterPoints[c];
     }
+    const std::vector<std::pair<std::size_t, std::size_t>> tasks =
+        pcbmerge::clusterRuns(clusterPoints, isLarge, kClusterTaskPoints);
     std::atomic<bool> stop{false};
     const std::function<void(double)> none;
     const auto mergeSmall = [&](std::size_t from, std::size_t to) {

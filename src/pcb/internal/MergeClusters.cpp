@@ -255,6 +255,43 @@ std::vector<std::size_t> clusterLabels(const std::vector<MergeBox> &boxes, doubl
     return labels;
 }
 
+ClusterMembers clusterMembers(const std::vector<std::size_t> &labels)
+{
+    std::size_t clusterCount = 0;
+    for (std::size_t label : labels)
+        clusterCount = std::max(clusterCount, label + 1);
+    ClusterMembers out;
+    out.first.assign(clusterCount + 1, 0);
+    for (std::size_t label : labels)
+        ++out.first[label + 1];
+    for (std::size_t c = 0; c < clusterCount; ++c)
+        out.first[c + 1] += out.first[c];
+    out.members.resize(labels.size());
+    std::vector<std::size_t> fill(out.first.begin(), out.first.end() - 1);
+    for (std::size_t k = 0; k < labels.size(); ++k)
+        out.members[fill[labels[k]]++] = k;
+    return out;
+}
+
+std::vector<std::pair<std::size_t, std::size_t>>
+clusterRuns(const std::vector<std::size_t> &clusterPoints, const std::vector<bool> &skip,
+            std::size_t runPoints)
+{
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
+    std::size_t points = 0;
+    for (std::size_t c = 0; c < clusterPoints.size(); ++c) {
+        if (!skip.empty() && skip[c])
+            continue;
+        if (runs.empty() || points >= runPoints) {
+            runs.emplace_back(c, c + 1);
+            points = 0;
+        }
+        runs.back().second = c + 1;
+        points += clusterPoints[c];
+    }
+    return runs;
+}
+
 bool convexOnGrid(const Clip::PathD &path, double scale, Clip::PathD &out)
 {
     std::vector<GridPoint> points;

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace geometry {
@@ -35,6 +36,23 @@ MergeBox boxOf(const Clip::PathD &path);
 std::vector<std::size_t> clusterLabels(const std::vector<MergeBox> &boxes, double margin,
                                        geometry::ThreadPool &pool,
                                        const std::function<void(double)> &check, double at);
+
+// The members of each cluster in input order, bucketed by label: cluster c's members are
+// members[first[c]] up to members[first[c + 1]] (first has one entry per cluster and one more).
+struct ClusterMembers
+{
+    std::vector<std::size_t> first;
+    std::vector<std::size_t> members;
+    std::size_t clusterCount() const { return first.empty() ? 0 : first.size() - 1; }
+};
+ClusterMembers clusterMembers(const std::vector<std::size_t> &labels);
+
+// Runs [from, to) of whole clusters in label order, one boolean run's work each: a run is
+// closed once it holds runPoints points or more. Clusters marked in skip (none when it is
+// empty) take no share and start no run, though a run may span them.
+std::vector<std::pair<std::size_t, std::size_t>>
+clusterRuns(const std::vector<std::size_t> &clusterPoints, const std::vector<bool> &skip,
+            std::size_t runPoints);
 
 // The ring as the boolean run alone would give it when it is convex and counter-clockwise
 // on the run's grid (scale units per millimetre): its points rounded to the grid, repeats
