@@ -530,8 +530,29 @@ std::vector<Clip::PathsD> pcbCopperNets(const Clip::PathsD &copper,
         clusterPoints[labels[k]] += copper[k].size();
     const std::vector<std::pair<std::size_t, std::size_t>> tasks =
         pcbmerge::clusterRuns(clusterPoints, {}, kNetTaskPoints);
+    // The largest run (a board-wide pour's cluster) is begun first: begun last, Stop and the
+    // wall time would wait on it alone. The nets are sorted afterwards, so the order of the
+    // runs changes nothing.
+    std::vector<std::size_t> order(tasks.size());
+    for (std::size_t t = 0; t < tasks.size(); ++t)
+        order[t] = t;
+    if (tasks.size() > 1) {
+        std::size_t largest = 0, most = 0;
+        for (std::size_t t = 0; t < tasks.size(); ++t) {
+            std::size_t points = 0;
+            for (std::size_t c = tasks[t].first; c < tasks[t].second; ++c)
+                points += clusterPoints[c];
+            if (points > most) {
+                most = points;
+                largest = t;
+            }
+        }
+        std::rotate(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(largest),
+                    order.begin() + static_cast<std::ptrdiff_t>(largest) + 1);
+    }
     std::vector<std::vector<Clip::PathsD>> found(tasks.size());
-    geometry::SharedEach(pool, tasks.size(), [&](std::size_t t) {
+    geometry::SharedEach(pool, tasks.size(), [&](std::size_t queued) {
+        const std::size_t t = order[queued];
         Clip::PathsD rings;
         for (std::size_t c = tasks[t].first; c < tasks[t].second; ++c) {
             Clip::PathD alone;
