@@ -2,7 +2,8 @@
 // side by side on the geometry workers, one set of columns asked from several threads, a Stop
 // set from another thread while the widths are checked, and a failure thrown inside one
 // width's check. A ThreadSanitizer build runs this program (label tsan): the job below counts
-// its asks without a lock, as a job may that is asked from one thread at a time.
+// its asks without a lock, as a job may that is asked from one thread at a time. The copper
+// nets stopped on their cluster road are checked here too.
 
 #include <geometry/GeometryError.h>
 #include <geometry/mesh/ThreadPool.h>
@@ -431,4 +432,34 @@ TEST(PcbThreads, RingsNestedInPiecesSideBySide)
     std::vector<int> parents;
     ASSERT_TRUE(pcbregions::nestApartRings(rings, parents));
     EXPECT_EQ(parents, expected);
+}
+
+// Overlapping pairs of pads, so the nets are found cluster by cluster in several runs on the
+// shared pool: a check that throws on its first call stops them, the throw comes out here,
+// and the pool then finds the same copper's nets as one union of it (the even-odd copper: a
+// pair's overlap is no copper, so each pair is two nets).
+TEST(PcbThreads, CopperNetsStopOnTheClusterRoad)
+{
+    Clip::PathsD copper;
+    for (int row = 0; row < 30; ++row)
+        for (int column = 0; column < 30; ++column) {
+            copper.push_back(disc(column * 2.0, row * 2.0, 0.5, 32));
+            copper.push_back(disc(column * 2.0 + 0.6, row * 2.0, 0.5, 32));
+        }
+    Clip::PathsD rings;
+    ASSERT_FALSE(pcbregions::uniteApartRings(copper, rings));
+    struct Stopped
+    {
+    };
+    int calls = 0;
+    EXPECT_THROW(pcbCopperNets(copper,
+                               [&calls] {
+                                   ++calls;
+                                   throw Stopped();
+                               }),
+                 Stopped);
+    EXPECT_EQ(calls, 1);
+    std::vector<Clip::PathsD> whole = unionToPolygons(copper);
+    putInNetOrder(whole);
+    EXPECT_EQ(pcbCopperNets(copper), whole);
 }
