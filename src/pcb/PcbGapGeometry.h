@@ -77,9 +77,12 @@ std::vector<Clip::PathsD> unionToPolygons(const Clip::PathsD &contours);
 // over the whole board (which walks every edge across its width at each height): rings that
 // are a region as they are (pcbregions::uniteApartRings) are grouped by their nesting; other
 // copper is united cluster by cluster (rings whose boxes chain by overlaps: no ring of one
-// meets or surrounds one of another, so apart they give the whole union's rings), side by
-// side on the shared workers. check is called on this thread while the workers run; it may
-// throw to stop them.
+// meets or surrounds one of another), side by side on the shared workers. A crossing point is
+// held inside its scanbeam, whose bounds are the heights of every vertex in the run, so a
+// cluster's own run may place a shallow crossing a grid unit off, across it (further along
+// it), where the whole board's run would; a thin sliver between two such crossings may even
+// part in two. Otherwise the same nets, their boundaries within a grid unit. check is called
+// on this thread while the workers run; it may throw to stop them.
 std::vector<Clip::PathsD> pcbCopperNets(const Clip::PathsD &copper,
                                         const std::function<void()> &check = {});
 // Puts polygons (outer boundary, then its holes) in an order of their rings alone, whatever

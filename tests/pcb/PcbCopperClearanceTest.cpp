@@ -3,6 +3,7 @@
 // gerbv's example copper against Boost.Geometry's distances between the layer's separate
 // copper polygons and to the board edge.
 
+#include <geometry/Clipper.h>
 #include <pcb/GerberGeometryBuilder.h>
 #include <pcb/PcbCopperClearance.h>
 #include <pcb/PcbCopperContours.h>
@@ -28,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 
 namespace bg = boost::geometry;
@@ -521,10 +523,11 @@ Clip::PathsD padRows(double x0, double y0, int columns, int rows)
     return out;
 }
 
-// The nets of the copper against one union of all the copper, and every answer of the gap
-// search over the copper against its answer over that union's rings. The clearance region is
-// read from other rings then, so of equally narrow gaps another may be met first: the widths
-// and flags agree, not always the places.
+// The nets of the copper against one union of all the copper, point for point (these boards
+// have no crossing shallow enough for a run's own scanbeams to move it), and every answer of
+// the gap search over the copper against its answer over that union's rings. The clearance
+// region is read from other rings then, so of equally narrow gaps another may be met first:
+// the widths and flags agree, not always the places.
 void compareNetSearches(const Clip::PathsD &copper, const Clip::PathsD &board)
 {
     std::vector<Clip::PathsD> whole = unionToPolygons(copper);
@@ -648,4 +651,74 @@ TEST(PcbCopperClearance, NetsWithoutTheWholeUnionOnRealLayers)
     }
     if (checked == 0)
         GTEST_SKIP() << "gerbv's examples are not installed";
+}
+
+namespace {
+
+// The farthest any vertex of one set of polygons lies from the boundaries of the other.
+double boundaryDistance(const std::vector<Clip::PathsD> &a, const std::vector<Clip::PathsD> &b)
+{
+    double most = 0.0;
+    for (const Clip::PathsD &polygon : a)
+        for (const Clip::PathD &ring : polygon)
+            for (const Clip::PointD &p : ring) {
+                double nearest = std::numeric_limits<double>::infinity();
+                for (const Clip::PathsD &other : b)
+                    for (const Clip::PathD &q : other)
+                        for (std::size_t k = 0; k < q.size(); ++k) {
+                            const Clip::PointD &s0 = q[k], &s1 = q[(k + 1) % q.size()];
+                            const double vx = s1.x - s0.x, vy = s1.y - s0.y;
+                            const double l2 = vx * vx + vy * vy;
+                            const double t =
+                                l2 > 0.0 ? std::clamp(((p.x - s0.x) * vx + (p.y - s0.y) * vy) / l2,
+                                                      0.0, 1.0)
+                                         : 0.0;
+                            nearest = std::min(nearest,
+                                               std::hypot(p.x - s0.x - t * vx, p.y - s0.y - t * vy));
+                        }
+                most = std::max(most, nearest);
+            }
+    return most;
+}
+
+} // namespace
+
+// Two traces crossing at a shallow angle, and far from them a pad whose lower edge lies at a
+// height inside the crossing: the whole board's run has a scanbeam bound there, the traces'
+// own run not, and the crossing point is held inside its scanbeam. The traces' run places it a
+// grid unit off, so the rings are not the same points; the nets are the same and their
+// boundaries lie within that grid unit of each other.
+TEST(PcbCopperClearance, NetsOfAShallowCrossingBesideAFarPad)
+{
+    const double theta = -0.41904302704628738, delta = -0.0050619318388238528;
+    const double cx = 5.2247424188805853, cy = 5.2043244633320391, padY = 6.831878838524009;
+    const auto trace = [&](double angle, double offset) {
+        const double length = 4.0, width = 0.2;
+        const double dx = std::cos(angle), dy = std::sin(angle);
+        const double ox = cx - dy * offset, oy = cy + dx * offset;
+        return Clip::PathD{{ox - dx * length, oy - dy * length},
+                           {ox + dx * length, oy + dy * length},
+                           {ox + dx * length - dy * width, oy + dy * length + dx * width},
+                           {ox - dx * length - dy * width, oy - dy * length + dx * width}};
+    };
+    const Clip::PathsD copper{trace(theta, 0.0), trace(theta + delta, -0.1),
+                              rect(30, padY, 31, padY + 1)};
+    std::vector<Clip::PathsD> whole = unionToPolygons(copper);
+    putInNetOrder(whole);
+    const std::vector<Clip::PathsD> nets = pcbCopperNets(copper);
+    const double gridUnit = 1.0 / Clip::ClipperD(kPcbClipPrecision).Scale();
+    ASSERT_EQ(nets.size(), whole.size());
+    for (std::size_t n = 0; n < nets.size(); ++n) {
+        SCOPED_TRACE(testing::Message() << "net " << n);
+        ASSERT_EQ(nets[n].size(), whole[n].size());
+        // Boundaries a grid unit apart enclose areas at most that times the length apart.
+        double length = 0.0;
+        for (const Clip::PathD &ring : whole[n])
+            for (std::size_t k = 0; k < ring.size(); ++k)
+                length += std::hypot(ring[(k + 1) % ring.size()].x - ring[k].x,
+                                     ring[(k + 1) % ring.size()].y - ring[k].y);
+        EXPECT_NEAR(netArea(nets[n]), netArea(whole[n]), gridUnit * length);
+    }
+    EXPECT_LE(boundaryDistance(nets, whole), gridUnit * 1.001);
+    EXPECT_LE(boundaryDistance(whole, nets), gridUnit * 1.001);
 }
