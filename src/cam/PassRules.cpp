@@ -174,7 +174,7 @@ bool stepOverPastTool(const PathGenParams &p)
 {
     if (p.toolType == toolpath::kEngravingToolType || p.toolType == toolpath::kTaperedBallNoseToolType)
         return false;
-    return p.stepOver > kMostStepOverPercent;
+    return !stepOverWithinTool(p.stepOver);
 }
 
 namespace {

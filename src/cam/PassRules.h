@@ -91,8 +91,8 @@ constexpr bool stepOverWithinTool(double percent)
     return percent > 0.0 && percent <= kMostStepOverPercent;
 }
 
-// Whether the request's step-over leaves strips no pass reaches: above kMostStepOverPercent of
-// a tool that steps by its whole diameter. Engraving and tapered ball tools step by their tip,
+// Whether the request's step-over leaves strips no pass reaches: not within (0,
+// kMostStepOverPercent] of a tool that steps by its whole diameter. Engraving and tapered ball tools step by their tip,
 // whose flanks still reach between the passes: ridges within the step asked for.
 bool stepOverPastTool(const toolpath::PathGenParams &params);
 

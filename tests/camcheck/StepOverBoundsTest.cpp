@@ -30,6 +30,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -44,6 +45,7 @@ constexpr double kCircleRadius = 10.0;
 constexpr double kFlatDepth = 1.0; // the carving's floor, which the clearing mill clears
 constexpr double kMill = 3.0;      // its diameter
 constexpr double kTip = 0.4;       // of the 90 degree V-bit
+constexpr double kNoNumber = std::numeric_limits<double>::quiet_NaN();
 
 std::int32_t stepOverRefused()
 {
@@ -67,6 +69,8 @@ const Step kSteps[] = {
     {"AtTheTool", 100.0, false},
     {"JustPast", 100.5, true},
     {"HalfPast", 150.0, true},
+    {"None", 0.0, true},
+    {"NotANumber", kNoNumber, true},
 };
 
 class CarveClearingStep : public ClearingCheck, public ::testing::WithParamInterface<Step>
@@ -219,10 +223,14 @@ const Pass3D kPasses3D[] = {
     {"ReliefBallJustPast", Machining::Relief, CutterKind::Ball, 100.5, true},
     {"ReliefBallHalfPast", Machining::Relief, CutterKind::Ball, 150.0, true},
     {"ReliefFlatHalfPast", Machining::Relief, CutterKind::Flat, 150.0, true},
+    {"ReliefBallNone", Machining::Relief, CutterKind::Ball, 0.0, true},
+    {"ReliefBallNotANumber", Machining::Relief, CutterKind::Ball, kNoNumber, true},
     {"PocketFlatJustInside", Machining::Pocket, CutterKind::Flat, 99.0, false},
     {"PocketFlatAtTheTool", Machining::Pocket, CutterKind::Flat, 100.0, false},
     {"PocketFlatJustPast", Machining::Pocket, CutterKind::Flat, 100.5, true},
     {"PocketFlatHalfPast", Machining::Pocket, CutterKind::Flat, 150.0, true},
+    {"PocketFlatNone", Machining::Pocket, CutterKind::Flat, 0.0, true},
+    {"PocketFlatNotANumber", Machining::Pocket, CutterKind::Flat, kNoNumber, true},
     // The operation's widest finishing tool sizes the generator's tool: the first tool's rows
     // must still stand its own width apart.
     {"PocketUnderWideFinishJustInside", Machining::Pocket, CutterKind::Flat, 90.0, false, 6.0},
