@@ -445,7 +445,7 @@ OperationAnswers::stepOverRefusal(const std::vector<toolpath::PathGenParams> &re
 {
     // NaN compares false both ways: only a step-over above 0 is taken.
     for (const toolpath::PathGenParams &p : requests)
-        if (!(p.stepOver > 0.0) || cam::stepOverPastTool(p))
+        if (!(p.stepOver > 0.0) || cam::stepOverPastPassTool(p))
             return refusalOf(RequestValue::StepOver);
     return 0;
 }
