@@ -18,6 +18,7 @@
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
 #include <workarea/OperationAnswers.h>
+#include <workarea/OperationRequests.h>
 
 #include <boost/geometry/algorithms/area.hpp>
 #include <boost/geometry/strategies/cartesian/area.hpp>
@@ -306,6 +307,14 @@ TEST_P(StepOver3D, RefusesPassesPastTheToolAndReachesTheFloorUpToIt)
     if (c.refused) {
         EXPECT_EQ(answer, stepOverRefused()) << reason.toStdString();
         EXPECT_TRUE(reason.contains(QStringLiteral("100%"))) << reason.toStdString();
+        // The builder itself refuses, so no other caller can run such passes.
+        const OperationRequests &builder = DesignAreaController::instance()->requests();
+        std::vector<toolpath::PathGenParams> built;
+        EXPECT_EQ(c.machining == Machining::Relief
+                      ? builder.relief3DRequests(static_cast<Relief3DPath &>(*record), built)
+                      : builder.pocket3DRequests(static_cast<Pocket3DPath &>(*record), built),
+                  stepOverRefused());
+        EXPECT_TRUE(built.empty());
     } else {
         EXPECT_EQ(answer, 0) << reason.toStdString();
     }

@@ -266,6 +266,12 @@ TEST_F(ControllerRotaryJobs, StepOversPastTheToolAreRefusedWithTheReason)
             EXPECT_EQ(answer, stepOverRefused) << reason.toStdString();
             EXPECT_TRUE(reason.contains(QStringLiteral("100%"))) << reason.toStdString();
             EXPECT_TRUE(record.getGcodeMeshUuidMap().empty());
+            // The builder itself refuses, so no other caller can run such passes.
+            std::vector<toolpath::PathGenParams> built;
+            EXPECT_EQ(DesignAreaController::instance()->requests().rotationReliefRequests(record,
+                                                                                          built),
+                      stepOverRefused);
+            EXPECT_TRUE(built.empty());
             continue;
         }
         ASSERT_EQ(answer, 0) << reason.toStdString();
