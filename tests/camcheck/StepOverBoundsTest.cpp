@@ -31,6 +31,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <ostream>
@@ -78,15 +79,51 @@ class CarveClearingStep : public ClearingCheck, public ::testing::WithParamInter
 {
 };
 
+// The number (from 1) of the first line that names tool `number` as a word of its own: not
+// T40 for T4, nor T4 inside a comment's word; -1 without one.
+int toolChangeLine(const std::function<std::string(std::size_t)> &line, std::size_t lineCount,
+                   int number)
+{
+    const std::string word = "T" + std::to_string(number);
+    for (std::size_t n = 1; n <= lineCount; ++n) {
+        const std::string text = line(n);
+        for (std::size_t at = text.find(word); at != std::string::npos;
+             at = text.find(word, at + 1)) {
+            const std::size_t end = at + word.size();
+            const bool starts = at == 0 || text[at - 1] == ' ';
+            if (starts &&
+                (end == text.size() || !std::isdigit(static_cast<unsigned char>(text[end]))))
+                return int(n);
+        }
+    }
+    return -1;
+}
+
+TEST(ToolChangeLine, FindsTheToolAsAWordOfItsOwn)
+{
+    const struct
+    {
+        std::vector<std::string> lines;
+        int found;
+    } cases[] = {
+        {{"G21", "T40 M6", "T4 M6"}, 3},
+        {{"(T4 drill)", "M6T4", "T4"}, 3},
+        {{"G0 T4", "T4 M6"}, 1},
+        {{"T41", "T400"}, -1},
+        {{}, -1},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(toolChangeLine([&c](std::size_t n) { return c.lines[n - 1]; }, c.lines.size(), 4),
+                  c.found)
+            << c.lines.size() << " lines";
+}
+
 // The cutting moves of the program from its change to tool `number` on.
 Program fromToolChange(const Program &program, int number)
 {
     Program out;
-    const std::string word = "T" + std::to_string(number);
-    int from = -1;
-    for (std::size_t n = 1; n <= program.lineCount() && from < 0; ++n)
-        if (program.line(n).find(word) != std::string::npos)
-            from = int(n);
+    const int from = toolChangeLine([&program](std::size_t n) { return program.line(n); },
+                                    program.lineCount(), number);
     for (const Program::Cut &m : program.moves)
         if (from > 0 && m.line > from)
             out.moves.push_back(m);
@@ -242,20 +279,9 @@ const Pass3D kPasses3D[] = {
 gcodetest::Program beforeToolChange(const gcodetest::Program &program, const std::string &text,
                                     int number)
 {
-    const std::string word = "T" + std::to_string(number);
     const std::vector<std::string> lines = gcodetest::splitLines(text);
-    int change = -1;
-    for (std::size_t n = 0; n < lines.size() && change < 0; ++n) {
-        const std::string &line = lines[n];
-        for (std::size_t at = line.find(word); at != std::string::npos && change < 0;
-             at = line.find(word, at + 1)) {
-            const std::size_t end = at + word.size();
-            const bool starts = at == 0 || line[at - 1] == ' ';
-            if (starts &&
-                (end == line.size() || !std::isdigit(static_cast<unsigned char>(line[end]))))
-                change = int(n + 1);
-        }
-    }
+    const int change =
+        toolChangeLine([&lines](std::size_t n) { return lines[n - 1]; }, lines.size(), number);
     gcodetest::Program out;
     for (const gcodetest::Move &m : program.moves)
         if (change < 0 || m.line < change)
