@@ -170,11 +170,11 @@ std::int32_t supportLevelCount(const PathGenParams &p)
     return depthLevels(p, levels) ? levels.total() : 0;
 }
 
-bool stepOverPastTool(const PathGenParams &p)
+bool stepOverPastPassTool(const PathGenParams &p)
 {
     if (p.toolType == toolpath::kEngravingToolType || p.toolType == toolpath::kTaperedBallNoseToolType)
         return false;
-    return p.stepOver > kMostStepOverPercent;
+    return !stepOverWithinTool(p.stepOver);
 }
 
 namespace {

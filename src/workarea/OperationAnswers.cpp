@@ -443,8 +443,9 @@ OperationAnswers::carveToolRefusal(const std::vector<toolpath::PathGenParams> &r
 std::int32_t
 OperationAnswers::stepOverRefusal(const std::vector<toolpath::PathGenParams> &requests)
 {
+    // NaN compares false both ways: only a step-over above 0 is taken.
     for (const toolpath::PathGenParams &p : requests)
-        if (cam::stepOverPastTool(p))
+        if (!(p.stepOver > 0.0) || cam::stepOverPastPassTool(p))
             return refusalOf(RequestValue::StepOver);
     return 0;
 }

@@ -63,8 +63,8 @@ struct OperationAnswers
     // wider than the bit (its shape), a clearing tool's stepover not above 0 or past its
     // diameter; else 0.
     static std::int32_t carveToolRefusal(const std::vector<toolpath::PathGenParams> &requests);
-    // The stepover refusal when a request's passes lie further apart than its tool is wide
-    // (cam::stepOverPastTool); else 0.
+    // The stepover refusal when a request's step-over is not above 0, or its passes lie
+    // further apart than its tool is wide (cam::stepOverPastPassTool); else 0.
     static std::int32_t stepOverRefusal(const std::vector<toolpath::PathGenParams> &requests);
     // The translated message of a builder's answer for an operation of that type code; empty
     // for 0 and for codes the operation does not report.

@@ -30,8 +30,6 @@ std::int32_t OperationJobs::preparePocket3DOperation(Pocket3DPath &record, Shape
     std::vector<PathGenParams> requests;
     if (const std::int32_t refused = m_requests.pocket3DRequests(record, requests))
         return refused;
-    if (const std::int32_t refused = stepOverRefusal(requests))
-        return refused;
     const std::vector<Mesh *> targets = m_controller.uniqueMeshesByUuid(record.getSelectedMeshes());
     if (targets.empty())
         return kNothingGenerated;

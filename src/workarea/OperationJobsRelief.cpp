@@ -40,8 +40,6 @@ std::int32_t OperationJobs::prepareRelief3DOperation(Relief3DPath &record, Shape
     std::vector<PathGenParams> requests;
     if (const std::int32_t refused = m_requests.relief3DRequests(record, requests))
         return refused;
-    if (const std::int32_t refused = stepOverRefusal(requests))
-        return refused;
     std::vector<PathGenParams> further(requests.begin() + 1, requests.end());
     cam::Relief3DInput taken = preview::relief3DInputOf(
         *m_controller.scene(), m_controller.uniqueMeshesByUuid(record.getSelectedMeshes()),

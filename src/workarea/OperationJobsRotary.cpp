@@ -27,8 +27,6 @@ std::int32_t OperationJobs::prepareRotationReliefOperation(RotationReliefPath &r
     std::vector<PathGenParams> requests;
     if (const std::int32_t refused = m_requests.rotationReliefRequests(record, requests))
         return refused;
-    if (const std::int32_t refused = stepOverRefusal(requests))
-        return refused;
     const std::vector<Mesh *> targets = m_controller.uniqueMeshesByUuid(record.getSelectedMeshes());
     if (targets.empty() || !m_controller.scene())
         return kNothingGenerated;

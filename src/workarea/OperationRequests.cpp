@@ -125,10 +125,24 @@ std::int32_t OperationRequests::vCarveRequests(const VCarvePath &record,
     return cam::vCarveRequests(record, machine(), requests);
 }
 
+namespace {
+
+// The builder's answer, or the step-over refusal on what it built: here, so that no caller
+// runs passes a strip apart. Requests are left empty on either refusal.
+std::int32_t withinToolStep(std::int32_t built, std::vector<PathGenParams> &requests)
+{
+    const std::int32_t refused = built ? built : OperationAnswers::stepOverRefusal(requests);
+    if (refused)
+        requests.clear();
+    return refused;
+}
+
+} // namespace
+
 std::int32_t OperationRequests::relief3DRequests(const Relief3DPath &record,
                                                  std::vector<PathGenParams> &requests) const
 {
-    return cam::relief3DRequests(record, machine(), requests);
+    return withinToolStep(cam::relief3DRequests(record, machine(), requests), requests);
 }
 
 std::int32_t OperationRequests::pocket3DRequests(const Pocket3DPath &record,
@@ -172,15 +186,16 @@ std::int32_t OperationRequests::pocket3DRequests(const Pocket3DPath &record,
         }
         return 0;
     };
-    return cam::perToolRequests(record.getTools(), record.getRamping(), machine(), requests, fill,
-                                laterEntry);
+    return withinToolStep(cam::perToolRequests(record.getTools(), record.getRamping(), machine(),
+                                               requests, fill, laterEntry),
+                          requests);
 }
 
 std::int32_t OperationRequests::rotationReliefRequests(const RotationReliefPath &record,
                                                        std::vector<PathGenParams> &requests) const
 {
     const QList<double> sideAllowances = record.getSideAllowance();
-    return cam::perToolRequests(
+    const std::int32_t built = cam::perToolRequests(
         record.getTools(), record.getRamping(), machine(), requests,
         [this, &record, &sideAllowances](const Tool &tool, int i) {
             PathGenParams p = withDepthAndSafePosition(makeToolParams(tool), record);
@@ -202,6 +217,7 @@ std::int32_t OperationRequests::rotationReliefRequests(const RotationReliefPath 
             return p;
         },
         [](PathGenParams &, int) { return std::int32_t(0); });
+    return withinToolStep(built, requests);
 }
 
 std::int32_t OperationRequests::tangentialCutRequest(const TangentialCutPath &record,

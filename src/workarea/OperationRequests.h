@@ -87,20 +87,21 @@ public:
                                 std::vector<toolpath::PathGenParams> &requests) const;
     // The 3D relief's requests, one per tool in list order, each with its own tool's flute
     // length, allowance and finishing switch; the first also with the side allowance and the
-    // rest-machining sources: 0, kNoTool or kRampingInvalid (requests then empty).
+    // rest-machining sources: 0, kNoTool, kRampingInvalid or the step-over refusal
+    // (OperationAnswers::stepOverRefusal; requests then empty).
     std::int32_t relief3DRequests(const Relief3DPath &record,
                                   std::vector<toolpath::PathGenParams> &requests) const;
     // The 3D pocket's requests, one per tool in list order, each with its own tool's flute
     // length and allowances (a tool without an entry in the record's lists gets none); later
-    // tools ramp in over their height below the start depth: 0, kNoTool or kRampingInvalid
-    // (requests then empty).
+    // tools ramp in over their height below the start depth: 0, kNoTool, kRampingInvalid or
+    // the step-over refusal (requests then empty).
     std::int32_t pocket3DRequests(const Pocket3DPath &record,
                                   std::vector<toolpath::PathGenParams> &requests) const;
     // The rotary relief's requests, one per tool in list order, each with its own tool's flute
     // length, allowance and finishing switch (a tool without an entry in the record's lists
     // gets none, and is no finishing tool); the first alone starts at the start point and
-    // carries the side allowance and stock shape: 0, kNoTool or kRampingInvalid (requests then
-    // empty).
+    // carries the side allowance and stock shape: 0, kNoTool, kRampingInvalid or the step-over
+    // refusal (requests then empty).
     std::int32_t rotationReliefRequests(const RotationReliefPath &record,
                                         std::vector<toolpath::PathGenParams> &requests) const;
     // The request of a tangential cut's first tool: its tool fields, depths, safe position,

@@ -18,6 +18,7 @@
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
 #include <workarea/OperationAnswers.h>
+#include <workarea/OperationRequests.h>
 
 #include <boost/geometry/algorithms/area.hpp>
 #include <boost/geometry/strategies/cartesian/area.hpp>
@@ -30,6 +31,8 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -44,6 +47,7 @@ constexpr double kCircleRadius = 10.0;
 constexpr double kFlatDepth = 1.0; // the carving's floor, which the clearing mill clears
 constexpr double kMill = 3.0;      // its diameter
 constexpr double kTip = 0.4;       // of the 90 degree V-bit
+constexpr double kNoNumber = std::numeric_limits<double>::quiet_NaN();
 
 std::int32_t stepOverRefused()
 {
@@ -67,21 +71,59 @@ const Step kSteps[] = {
     {"AtTheTool", 100.0, false},
     {"JustPast", 100.5, true},
     {"HalfPast", 150.0, true},
+    {"None", 0.0, true},
+    {"NotANumber", kNoNumber, true},
 };
 
 class CarveClearingStep : public ClearingCheck, public ::testing::WithParamInterface<Step>
 {
 };
 
+// The number (from 1) of the first line that names tool `number` as a word of its own: not
+// T40 for T4, nor T4 inside a comment's word; -1 without one.
+int toolChangeLine(const std::function<std::string(std::size_t)> &line, std::size_t lineCount,
+                   int number)
+{
+    const std::string word = "T" + std::to_string(number);
+    for (std::size_t n = 1; n <= lineCount; ++n) {
+        const std::string text = line(n);
+        for (std::size_t at = text.find(word); at != std::string::npos;
+             at = text.find(word, at + 1)) {
+            const std::size_t end = at + word.size();
+            const bool starts = at == 0 || text[at - 1] == ' ';
+            if (starts &&
+                (end == text.size() || !std::isdigit(static_cast<unsigned char>(text[end]))))
+                return int(n);
+        }
+    }
+    return -1;
+}
+
+TEST(ToolChangeLine, FindsTheToolAsAWordOfItsOwn)
+{
+    const struct
+    {
+        std::vector<std::string> lines;
+        int found;
+    } cases[] = {
+        {{"G21", "T40 M6", "T4 M6"}, 3},
+        {{"(T4 drill)", "M6T4", "T4"}, 3},
+        {{"G0 T4", "T4 M6"}, 1},
+        {{"T41", "T400"}, -1},
+        {{}, -1},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(toolChangeLine([&c](std::size_t n) { return c.lines[n - 1]; }, c.lines.size(), 4),
+                  c.found)
+            << c.lines.size() << " lines";
+}
+
 // The cutting moves of the program from its change to tool `number` on.
 Program fromToolChange(const Program &program, int number)
 {
     Program out;
-    const std::string word = "T" + std::to_string(number);
-    int from = -1;
-    for (std::size_t n = 1; n <= program.lineCount() && from < 0; ++n)
-        if (program.line(n).find(word) != std::string::npos)
-            from = int(n);
+    const int from = toolChangeLine([&program](std::size_t n) { return program.line(n); },
+                                    program.lineCount(), number);
     for (const Program::Cut &m : program.moves)
         if (from > 0 && m.line > from)
             out.moves.push_back(m);
@@ -219,10 +261,14 @@ const Pass3D kPasses3D[] = {
     {"ReliefBallJustPast", Machining::Relief, CutterKind::Ball, 100.5, true},
     {"ReliefBallHalfPast", Machining::Relief, CutterKind::Ball, 150.0, true},
     {"ReliefFlatHalfPast", Machining::Relief, CutterKind::Flat, 150.0, true},
+    {"ReliefBallNone", Machining::Relief, CutterKind::Ball, 0.0, true},
+    {"ReliefBallNotANumber", Machining::Relief, CutterKind::Ball, kNoNumber, true},
     {"PocketFlatJustInside", Machining::Pocket, CutterKind::Flat, 99.0, false},
     {"PocketFlatAtTheTool", Machining::Pocket, CutterKind::Flat, 100.0, false},
     {"PocketFlatJustPast", Machining::Pocket, CutterKind::Flat, 100.5, true},
     {"PocketFlatHalfPast", Machining::Pocket, CutterKind::Flat, 150.0, true},
+    {"PocketFlatNone", Machining::Pocket, CutterKind::Flat, 0.0, true},
+    {"PocketFlatNotANumber", Machining::Pocket, CutterKind::Flat, kNoNumber, true},
     // The operation's widest finishing tool sizes the generator's tool: the first tool's rows
     // must still stand its own width apart.
     {"PocketUnderWideFinishJustInside", Machining::Pocket, CutterKind::Flat, 90.0, false, 6.0},
@@ -233,20 +279,9 @@ const Pass3D kPasses3D[] = {
 gcodetest::Program beforeToolChange(const gcodetest::Program &program, const std::string &text,
                                     int number)
 {
-    const std::string word = "T" + std::to_string(number);
     const std::vector<std::string> lines = gcodetest::splitLines(text);
-    int change = -1;
-    for (std::size_t n = 0; n < lines.size() && change < 0; ++n) {
-        const std::string &line = lines[n];
-        for (std::size_t at = line.find(word); at != std::string::npos && change < 0;
-             at = line.find(word, at + 1)) {
-            const std::size_t end = at + word.size();
-            const bool starts = at == 0 || line[at - 1] == ' ';
-            if (starts &&
-                (end == line.size() || !std::isdigit(static_cast<unsigned char>(line[end]))))
-                change = int(n + 1);
-        }
-    }
+    const int change =
+        toolChangeLine([&lines](std::size_t n) { return lines[n - 1]; }, lines.size(), number);
     gcodetest::Program out;
     for (const gcodetest::Move &m : program.moves)
         if (change < 0 || m.line < change)
@@ -298,6 +333,14 @@ TEST_P(StepOver3D, RefusesPassesPastTheToolAndReachesTheFloorUpToIt)
     if (c.refused) {
         EXPECT_EQ(answer, stepOverRefused()) << reason.toStdString();
         EXPECT_TRUE(reason.contains(QStringLiteral("100%"))) << reason.toStdString();
+        // The builder itself refuses, so no other caller can run such passes.
+        const OperationRequests &builder = DesignAreaController::instance()->requests();
+        std::vector<toolpath::PathGenParams> built;
+        EXPECT_EQ(c.machining == Machining::Relief
+                      ? builder.relief3DRequests(static_cast<Relief3DPath &>(*record), built)
+                      : builder.pocket3DRequests(static_cast<Pocket3DPath &>(*record), built),
+                  stepOverRefused());
+        EXPECT_TRUE(built.empty());
     } else {
         EXPECT_EQ(answer, 0) << reason.toStdString();
     }

@@ -38,6 +38,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -232,6 +233,11 @@ TEST_F(ControllerRotaryJobs, StepOversPastTheToolAreRefusedWithTheReason)
         {"just past", 1, 100.5, true},
         {"half past", 0, 150.0, true},
         {"an engraving tool past its tip", 3, 150.0, false},
+        {"none", 1, 0.0, true},
+        {"not a number", 1, std::numeric_limits<double>::quiet_NaN(), true},
+        {"an engraving tool with none", 3, 0.0, true},
+        {"an engraving tool with not a number", 3, std::numeric_limits<double>::quiet_NaN(),
+         true},
     };
     const std::int32_t stepOverRefused =
         DesignAreaController::kValueRefusedBase - std::int32_t(cam::RequestValue::StepOver);
@@ -260,6 +266,12 @@ TEST_F(ControllerRotaryJobs, StepOversPastTheToolAreRefusedWithTheReason)
             EXPECT_EQ(answer, stepOverRefused) << reason.toStdString();
             EXPECT_TRUE(reason.contains(QStringLiteral("100%"))) << reason.toStdString();
             EXPECT_TRUE(record.getGcodeMeshUuidMap().empty());
+            // The builder itself refuses, so no other caller can run such passes.
+            std::vector<toolpath::PathGenParams> built;
+            EXPECT_EQ(DesignAreaController::instance()->requests().rotationReliefRequests(record,
+                                                                                          built),
+                      stepOverRefused);
+            EXPECT_TRUE(built.empty());
             continue;
         }
         ASSERT_EQ(answer, 0) << reason.toStdString();

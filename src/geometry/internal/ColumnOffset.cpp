@@ -339,7 +339,7 @@ bool offsetColumns(const ColumnPlan &plan, double delta, JoinType joinType, doub
             offsetShare(c, share, scratch, part);
             if (areas)
                 sumColumn(c);
-        }).finish([](double) {}, 0.0, 0.0);
+        }).finish(geometry::noCheck, 0.0, 0.0);
     } else if (!settle->settled.load(std::memory_order_relaxed)) {
         // A turned column sends the whole set to one run, which the columns summed do not
         // bound (the bounds alone do, as they bound the one run's growth too).
@@ -353,7 +353,7 @@ bool offsetColumns(const ColumnPlan &plan, double delta, JoinType joinType, doub
                 shares[c].clear();
             else if (turnedAgainst(shares[c], lowest))
                 turned[c] = 1;
-        }).finish([](double) {}, 0.0, 0.0);
+        }).finish(geometry::noCheck, 0.0, 0.0);
         if (std::find(turned.begin(), turned.end(), 1) == turned.end())
             geometry::SharedEach(geometry::ThreadPool::lasting(), count, [&](std::size_t k) {
                 if ((dropped && dropped->dropped()) ||
@@ -366,7 +366,7 @@ bool offsetColumns(const ColumnPlan &plan, double delta, JoinType joinType, doub
                 ClipperLib::Paths().swap(shares[c]);
                 sumColumn(c);
                 settle->add(c, (*areas)[c]);
-            }).finish([](double) {}, 0.0, 0.0);
+            }).finish(geometry::noCheck, 0.0, 0.0);
     }
     for (std::size_t c = 0; c < count; ++c) {
         // A whole board's level is many columns: Stop reaches in between them.

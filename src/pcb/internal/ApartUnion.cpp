@@ -143,7 +143,7 @@ bool snapsOntoEdge(const Clip::PathsD &loops)
                 }
             }
         }
-    }).finish([](double) {}, 0.0, 0.0);
+    }).finish(geometry::noCheck, 0.0, 0.0);
     return found.load();
 }
 
@@ -168,7 +168,7 @@ bool uniteApartRings(const Clip::PathsD &rings, Clip::PathsD &out, RingNesting *
         }
     };
     geometry::eachPiece(geometry::ThreadPool::lasting(), rings.size(), perPiece, snapAndPart,
-                        [](double) {}, 0.0, 0.0);
+                        geometry::noCheck, 0.0, 0.0);
     if (unsnapped.load())
         return false;
     Clip::PathsD loops;
@@ -190,7 +190,7 @@ bool uniteApartRings(const Clip::PathsD &rings, Clip::PathsD &out, RingNesting *
             nested = nestTouchingRings(loops, parents, nesting ? &touches : nullptr);
         else
             snaps = snapsOntoEdge(loops);
-    }).finish([](double) {}, 0.0, 0.0);
+    }).finish(geometry::noCheck, 0.0, 0.0);
     if (!nested || snaps)
         return false;
     std::vector<char> reversed(loops.size(), 0);
