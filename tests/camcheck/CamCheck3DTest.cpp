@@ -7,6 +7,7 @@
 
 #include "Parts.h"
 #include "ReliefCheck.h"
+#include "../preview/ReliefScene.h"
 
 #include <project/operation/Drill3DPath.h>
 #include <render/primitives/Geometry.h>
@@ -115,14 +116,7 @@ protected:
     {
         if (file != kStepAndDome)
             return ReliefCheck::loadPart(file, scale);
-        const std::vector<glm::vec3> soup = stepAndDome();
-        auto *g = new Geometry;
-        g->position.setData(soup);
-        std::vector<std::uint32_t> indices(soup.size());
-        for (std::uint32_t i = 0; i < indices.size(); ++i)
-            indices[i] = i;
-        g->indices.setData(indices);
-        return placePart(new Mesh(g, nullptr, MeshKind::Ordinary), scale);
+        return placePart(relieftest::soupModel(stepAndDome()), scale);
     }
 };
 

@@ -6,6 +6,7 @@
 #include "ClearingRoad.h"
 #include "ReliefCheck.h"
 
+#include "../preview/ReliefScene.h"
 #include "../workarea/ExportOnJob.h"
 
 #include <cam/PassRules.h>
@@ -211,27 +212,10 @@ INSTANTIATE_TEST_SUITE_P(StepOver, CarveClearingStep, ::testing::ValuesIn(kSteps
 // the block the plate's top is open floor for rows of any direction.
 Mesh *plateAndBlock()
 {
-    std::vector<glm::vec3> soup;
-    const auto box = [&soup](const glm::vec3 &lo, const glm::vec3 &hi) {
-        const glm::vec3 c[8] = {{lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z},
-                                {lo.x, hi.y, lo.z}, {lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z},
-                                {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}};
-        const int faces[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7},
-                                  {0, 1, 5}, {0, 5, 4}, {1, 2, 6}, {1, 6, 5},
-                                  {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
-        for (const auto &f : faces)
-            for (int k : f)
-                soup.push_back(c[k]);
-    };
-    box({0, 0, -5}, {22, 14, -4});
-    box({2, 4, -4}, {8, 10, 0});
-    auto *g = new Geometry;
-    g->position.setData(soup);
-    std::vector<std::uint32_t> indices(soup.size());
-    for (std::uint32_t i = 0; i < indices.size(); ++i)
-        indices[i] = i;
-    g->indices.setData(indices);
-    return new Mesh(g, nullptr, MeshKind::Ordinary);
+    std::vector<glm::vec3> soup = relieftest::boxTriangles({0, 0, -5}, {22, 14, -4});
+    const std::vector<glm::vec3> block = relieftest::boxTriangles({2, 4, -4}, {8, 10, 0});
+    soup.insert(soup.end(), block.begin(), block.end());
+    return relieftest::soupModel(soup);
 }
 
 enum class Machining
