@@ -488,19 +488,7 @@ bool nestedPolygons(const Clip::PathsD &rings, const std::vector<int> &parents,
         for (; !chain.empty(); chain.pop_back())
             depth[chain.back()] = depth[static_cast<std::size_t>(parents[chain.back()])] + 1;
     }
-    std::vector<std::size_t> polygonOf(rings.size(), 0);
-    std::vector<Clip::PathsD> all;
-    for (std::size_t k = 0; k < rings.size(); ++k)
-        if (depth[k] % 2 == 0) {
-            polygonOf[k] = all.size();
-            all.push_back({rings[k]});
-        }
-    for (std::size_t k = 0; k < rings.size(); ++k)
-        if (depth[k] % 2 == 1)
-            all[polygonOf[static_cast<std::size_t>(parents[k])]].push_back(rings[k]);
-    for (Clip::PathsD &polygon : all)
-        if (netArea(polygon) > kPositiveArea)
-            polygons.push_back(std::move(polygon));
+    pcbregions::polygonsOfNesting(rings, parents, depth, 0, polygons);
     return true;
 }
 
