@@ -26,8 +26,8 @@ class GapSearch
 {
 public:
     // Checks in with job between its building steps (0...0.05 of the work).
-    GapSearch(const Clip::PathsD &copper, const Clip::PathsD &outline, const Clip::PathsD &region,
-              PcbGapSearch search, JobContext *job)
+    GapSearch(const PcbCopperRegion &copper, const Clip::PathsD &outline,
+              const Clip::PathsD &region, PcbGapSearch search, JobContext *job)
         : region_(region), search_(search)
     {
         // Each piece of connected copper is one net: its outer boundary and its holes. A slit
@@ -216,14 +216,14 @@ void forCopperEdges(const GapSearch &gaps, JobContext *job, Measure measure)
     }
 }
 
-bool contourClearances(const Clip::PathsD &copper, const Clip::PathsD &outline,
+bool contourClearances(const PcbCopperRegion &copper, const Clip::PathsD &outline,
                        const Clip::PathsD &region, double maximumRelevantWidth,
                        double &minimumWidth, Clip::PointD &minimumLocation,
                        double &widestContourMinimum, Clip::PointD &widestContourLocation,
                        bool &noGapBelowMaximum, bool &someContourClear, PcbGapSearch search,
                        JobContext *job)
 {
-    if (copper.empty() || outline.empty() || region.empty() ||
+    if (copper.rings.empty() || outline.empty() || region.empty() ||
         !std::isfinite(maximumRelevantWidth) || !(maximumRelevantWidth > 0.001))
         return false;
     checkIn(job, 0.01);
@@ -275,7 +275,7 @@ bool contourClearances(const Clip::PathsD &copper, const Clip::PathsD &outline,
     return anySeen;
 }
 
-PcbClearanceResult copperClearance(const Clip::PathsD &copper, const Clip::PathsD &outline,
+PcbClearanceResult copperClearance(const PcbCopperRegion &copper, const Clip::PathsD &outline,
                                    int side, double maximumRelevantWidth, double triggerWidth,
                                    PcbGapSearch search, JobContext *job)
 {
@@ -285,7 +285,7 @@ PcbClearanceResult copperClearance(const Clip::PathsD &copper, const Clip::Paths
     if (!validateClearanceRequest(side, maximumRelevantWidth, triggerWidth, result.message))
         return result;
     checkIn(job, 0.0);
-    const Clip::PathsD region = pcbClearanceRegion(outline, copper, [job] {
+    const Clip::PathsD region = pcbClearanceRegion(outline, copper.rings, [job] {
         if (job)
             job->throwIfCancelled();
     });
@@ -296,7 +296,7 @@ PcbClearanceResult copperClearance(const Clip::PathsD &copper, const Clip::Paths
     }
     bool measured = false;
     if (triggerWidth > 0.0) {
-        if (!copper.empty() && !outline.empty() && triggerWidth > 0.001 &&
+        if (!copper.rings.empty() && !outline.empty() && triggerWidth > 0.001 &&
             maximumRelevantWidth > triggerWidth) {
             const GapSearch gaps(copper, outline, region, search, job);
             result.minimumWidth = maximumRelevantWidth;
@@ -340,7 +340,8 @@ bool measureContourClearances(const Clip::PathsD &copper, const Clip::PathsD &ou
                               double &widestContourMinimum, Clip::PointD &widestContourLocation,
                               bool &noGapBelowMaximum, bool &someContourClear, PcbGapSearch search)
 {
-    return contourClearances(copper, outline, region, maximumRelevantWidth, minimumWidth,
+    return contourClearances(PcbCopperRegion(copper), outline, region, maximumRelevantWidth,
+                             minimumWidth,
                              minimumLocation, widestContourMinimum, widestContourLocation,
                              noGapBelowMaximum, someContourClear, search, nullptr);
 }
@@ -352,7 +353,8 @@ bool measureContourClearances(const Clip::PathsD &copper, const Clip::PathsD &ou
                               bool &noGapBelowMaximum, bool &someContourClear, JobContext &job,
                               PcbGapSearch search)
 {
-    return contourClearances(copper, outline, region, maximumRelevantWidth, minimumWidth,
+    return contourClearances(PcbCopperRegion(copper), outline, region, maximumRelevantWidth,
+                             minimumWidth,
                              minimumLocation, widestContourMinimum, widestContourLocation,
                              noGapBelowMaximum, someContourClear, search, &job);
 }
@@ -361,6 +363,15 @@ PcbClearanceResult measureCopperClearance(const Clip::PathsD &copper, const Clip
                                           int side, double maximumRelevantWidth,
                                           double triggerWidth, PcbGapSearch search)
 {
+    return copperClearance(PcbCopperRegion(copper), outline, side, maximumRelevantWidth,
+                           triggerWidth, search, nullptr);
+}
+
+PcbClearanceResult measureCopperRegionClearance(const PcbCopperRegion &copper,
+                                                const Clip::PathsD &outline, int side,
+                                                double maximumRelevantWidth,
+                                                double triggerWidth, PcbGapSearch search)
+{
     return copperClearance(copper, outline, side, maximumRelevantWidth, triggerWidth, search,
                            nullptr);
 }
@@ -368,6 +379,16 @@ PcbClearanceResult measureCopperClearance(const Clip::PathsD &copper, const Clip
 PcbClearanceResult measureCopperClearance(const Clip::PathsD &copper, const Clip::PathsD &outline,
                                           int side, double maximumRelevantWidth,
                                           double triggerWidth, JobContext &job, PcbGapSearch search)
+{
+    return copperClearance(PcbCopperRegion(copper), outline, side, maximumRelevantWidth,
+                           triggerWidth, search, &job);
+}
+
+PcbClearanceResult measureCopperRegionClearance(const PcbCopperRegion &copper,
+                                                const Clip::PathsD &outline, int side,
+                                                double maximumRelevantWidth,
+                                                double triggerWidth, JobContext &job,
+                                                PcbGapSearch search)
 {
     return copperClearance(copper, outline, side, maximumRelevantWidth, triggerWidth, search,
                            &job);

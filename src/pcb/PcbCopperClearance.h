@@ -6,6 +6,8 @@
 // each copper contour's narrowest gap; trigger mode stops at the first gap below the trigger.
 // Plain values in millimetres; any thread.
 
+#include "PcbCopperNesting.h"
+
 #include <geometry/ClipTypes.h>
 
 #include <QString>
@@ -61,6 +63,18 @@ PcbClearanceResult measureCopperClearance(const Clip::PathsD &copper, const Clip
                                           int side, double maximumRelevantWidth,
                                           double triggerWidth, JobContext &job,
                                           PcbGapSearch search = PcbGapSearch::Indexed);
+// The same over a side's copper region, whose nets come from the nesting its merge found
+// when it has one.
+PcbClearanceResult measureCopperRegionClearance(const PcbCopperRegion &copper,
+                                                const Clip::PathsD &outline, int side,
+                                                double maximumRelevantWidth,
+                                                double triggerWidth,
+                                                PcbGapSearch search = PcbGapSearch::Indexed);
+PcbClearanceResult measureCopperRegionClearance(const PcbCopperRegion &copper,
+                                                const Clip::PathsD &outline, int side,
+                                                double maximumRelevantWidth,
+                                                double triggerWidth, JobContext &job,
+                                                PcbGapSearch search = PcbGapSearch::Indexed);
 
 // Per-contour mode over copper C, outline O and the clearance region R = O - C.
 bool measureContourClearances(const Clip::PathsD &copper, const Clip::PathsD &outline,

@@ -229,9 +229,10 @@ auto clearanceSearch(std::shared_ptr<const SideContours> read, int side, std::in
 {
     return [=](double maximum, double trigger, JobContext *in) {
         PcbClearanceResult r =
-            in ? measureCopperClearance(read->copper->rings, read->outline, side, maximum, trigger,
-                                        *in)
-               : measureCopperClearance(read->copper->rings, read->outline, side, maximum, trigger);
+            in ? measureCopperRegionClearance(*read->copper, read->outline, side, maximum, trigger,
+                                              *in)
+               : measureCopperRegionClearance(*read->copper, read->outline, side, maximum,
+                                              trigger);
         r.copperContourCount = copperCount;
         r.outlineContourCount = outlineCount;
         return r;

@@ -461,21 +461,25 @@ void putInNetOrder(std::vector<Clip::PathsD> &polygons)
 
 namespace {
 
-// The union's polygons from rings that are a region as they are (pcbregions::uniteApartRings):
-// each ring at an even depth of the nesting with the rings right inside it.
-bool apartPolygons(const Clip::PathsD &copper, std::vector<Clip::PathsD> &polygons)
+// The union's polygons from rings that are a region as they are, parents their nesting (-1
+// at the top): each ring at an even depth with the rings right inside it. False, polygons left
+// as they were, when a parent names no ring.
+bool nestedPolygons(const Clip::PathsD &rings, const std::vector<int> &parents,
+                    std::vector<Clip::PathsD> &polygons)
 {
-    Clip::PathsD rings;
-    pcbregions::RingNesting nesting;
-    if (!pcbregions::uniteApartRings(copper, rings, &nesting) ||
-        nesting.parents.size() != rings.size())
+    if (parents.size() != rings.size())
         return false;
-    const std::vector<int> &parents = nesting.parents;
+    for (int p : parents)
+        if (p < -1 || p >= static_cast<int>(rings.size()))
+            return false;
     std::vector<int> depth(rings.size(), -1);
     std::vector<std::size_t> chain;
     for (std::size_t k = 0; k < rings.size(); ++k) {
         std::size_t at = k;
         while (depth[at] < 0 && parents[at] >= 0) {
+            // A ring round itself: no nesting.
+            if (chain.size() > rings.size())
+                return false;
             chain.push_back(at);
             at = static_cast<std::size_t>(parents[at]);
         }
@@ -484,20 +488,17 @@ bool apartPolygons(const Clip::PathsD &copper, std::vector<Clip::PathsD> &polygo
         for (; !chain.empty(); chain.pop_back())
             depth[chain.back()] = depth[static_cast<std::size_t>(parents[chain.back()])] + 1;
     }
-    std::vector<std::size_t> polygonOf(rings.size(), 0);
-    std::vector<Clip::PathsD> all;
-    for (std::size_t k = 0; k < rings.size(); ++k)
-        if (depth[k] % 2 == 0) {
-            polygonOf[k] = all.size();
-            all.push_back({rings[k]});
-        }
-    for (std::size_t k = 0; k < rings.size(); ++k)
-        if (depth[k] % 2 == 1)
-            all[polygonOf[static_cast<std::size_t>(parents[k])]].push_back(std::move(rings[k]));
-    for (Clip::PathsD &polygon : all)
-        if (netArea(polygon) > kPositiveArea)
-            polygons.push_back(std::move(polygon));
+    pcbregions::polygonsOfNesting(rings, parents, depth, 0, polygons);
     return true;
+}
+
+// The same from rings that are a region as they are (pcbregions::uniteApartRings).
+bool apartPolygons(const Clip::PathsD &copper, std::vector<Clip::PathsD> &polygons)
+{
+    Clip::PathsD rings;
+    pcbregions::RingNesting nesting;
+    return pcbregions::uniteApartRings(copper, rings, &nesting) &&
+           nestedPolygons(rings, nesting.parents, polygons);
 }
 
 } // namespace
@@ -579,6 +580,19 @@ std::vector<Clip::PathsD> pcbCopperNets(const Clip::PathsD &copper,
                     std::make_move_iterator(part.end()));
     putInNetOrder(nets);
     return nets;
+}
+
+std::vector<Clip::PathsD> pcbCopperNets(const PcbCopperRegion &copper,
+                                        const std::function<void()> &check)
+{
+    // The merge that made these rings united them apart already: uniting them again gives the
+    // same rings back, snapped, parted and turned as they are, with the same nesting.
+    std::vector<Clip::PathsD> nets;
+    if (copper.nesting && nestedPolygons(copper.rings, copper.nesting->parents, nets)) {
+        putInNetOrder(nets);
+        return nets;
+    }
+    return pcbCopperNets(copper.rings, check);
 }
 
 std::vector<Clip::PathsD> clipToPolygons(Clip::ClipType type, const Clip::PathsD &subjects,

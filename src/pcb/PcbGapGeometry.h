@@ -7,6 +7,8 @@
 // precision 4 with the even-odd rule; offsets with round joins, closed polygons, miter limit
 // 2 and the library's own arc tolerance. Pure functions; any thread.
 
+#include "PcbCopperNesting.h"
+
 #include <geometry/ClipTypes.h>
 
 #include <atomic>
@@ -84,6 +86,10 @@ std::vector<Clip::PathsD> unionToPolygons(const Clip::PathsD &contours);
 // part in two. Otherwise the same nets, their boundaries within a grid unit. check is called
 // on this thread while the workers run; it may throw to stop them.
 std::vector<Clip::PathsD> pcbCopperNets(const Clip::PathsD &copper,
+                                        const std::function<void()> &check = {});
+// The same of a side's copper region, taking up the nesting its merge found of exactly these
+// rings when it has one instead of uniting them again.
+std::vector<Clip::PathsD> pcbCopperNets(const PcbCopperRegion &copper,
                                         const std::function<void()> &check = {});
 // Puts polygons (outer boundary, then its holes) in an order of their rings alone, whatever
 // order a union listed them in or from which point it began each: every ring starts at its

@@ -653,6 +653,58 @@ TEST(PcbCopperClearance, NetsWithoutTheWholeUnionOnRealLayers)
         GTEST_SKIP() << "gerbv's examples are not installed";
 }
 
+// A side's copper as the board read makes it, its region carrying the nesting its merge
+// found: the nets taken from that nesting are the even-odd union's, and the gap search over
+// the region answers as over the union's rings. Holes holding other nets, so a parent lost or
+// misread makes a hole an outline or joins two nets.
+TEST(PcbCopperClearance, NetsFromTheMergesNestingAreTheUnions)
+{
+    const Clip::PathsD board{rect(0, 0, 40, 40)};
+    const struct
+    {
+        const char *name;
+        Clip::PathsD drawing;
+    } cases[] = {
+        {"pads touching at a corner", {rect(5, 5, 8, 8), rect(8, 8, 11, 11), rect(11.3, 5, 12, 8)}},
+        {"rings running the other way",
+         {pcbtest::reversed(rect(5, 5, 8, 8)), pcbtest::reversed(rect(8.25, 5, 9, 8))}},
+        {"a pad in a pour's hole",
+         joined({{rect(2, 2, 30, 30)},
+                 {pcbtest::reversed(rect(9.6, 9.6, 11.4, 11.4)), rect(10, 10, 11, 11)}})},
+        {"nets nested in each other's holes",
+         joined({frame(2, 2, 30, 30, 1), frame(3.2, 3.2, 28.8, 28.8, 1),
+                 frame(4.4, 4.4, 27.6, 27.6, 1), {rect(5.6, 5.6, 6.6, 6.6)}})},
+        {"a field of pads in a pour's hole",
+         joined({frame(0.2, 0.2, 28, 20, 0.4), padRows(1, 1, 30, 20)})},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const PcbCopperRegion copper = pcbMergeObjectContours({c.drawing});
+        ASSERT_TRUE(copper.nesting);
+        std::vector<Clip::PathsD> whole = unionToPolygons(copper.rings);
+        putInNetOrder(whole);
+        const std::vector<Clip::PathsD> nets = pcbCopperNets(copper);
+        ASSERT_EQ(nets.size(), whole.size());
+        for (std::size_t n = 0; n < nets.size(); ++n)
+            ASSERT_EQ(nets[n], whole[n]) << "net " << n;
+        Clip::PathsD united;
+        for (const Clip::PathsD &net : whole)
+            united.insert(united.end(), net.begin(), net.end());
+        for (double trigger : {0.0, 0.2}) {
+            SCOPED_TRACE(testing::Message() << "trigger " << trigger);
+            const PcbClearanceResult ours =
+                measureCopperRegionClearance(copper, board, 1, 1.0, trigger);
+            const PcbClearanceResult theirs = measureCopperClearance(united, board, 1, 1.0, trigger);
+            EXPECT_TRUE(theirs.ok);
+            EXPECT_EQ(ours.ok, theirs.ok);
+            EXPECT_EQ(ours.minimumWidth, theirs.minimumWidth);
+            EXPECT_EQ(ours.widestContourMinimum, theirs.widestContourMinimum);
+            EXPECT_EQ(ours.someContourClear, theirs.someContourClear);
+            EXPECT_EQ(ours.triggerHit, theirs.triggerHit);
+        }
+    }
+}
+
 namespace {
 
 // The farthest any vertex of one set of polygons lies from the boundaries of the other.

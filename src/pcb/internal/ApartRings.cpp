@@ -870,6 +870,26 @@ bool nestTouchingRings(const Clip::PathsD &rings, std::vector<int> &parents,
     return true;
 }
 
+void polygonsOfNesting(const Clip::PathsD &rings, const std::vector<int> &parents,
+                       const std::vector<int> &depth, std::size_t from,
+                       std::vector<Clip::PathsD> &polygons)
+{
+    constexpr std::size_t kNone = ~std::size_t(0);
+    std::vector<std::size_t> polygonOf(rings.size(), kNone);
+    std::vector<Clip::PathsD> all;
+    for (std::size_t k = from; k < rings.size(); ++k)
+        if (depth[k] % 2 == 0) {
+            polygonOf[k] = all.size();
+            all.push_back({rings[k]});
+        }
+    for (std::size_t k = 0; k < rings.size(); ++k)
+        if (parents[k] >= 0 && polygonOf[std::size_t(parents[k])] != kNone)
+            all[polygonOf[std::size_t(parents[k])]].push_back(rings[k]);
+    for (Clip::PathsD &polygon : all)
+        if (netArea(polygon) > kPolygonArea)
+            polygons.push_back(std::move(polygon));
+}
+
 bool snapToClippingGrid(const Clip::PathD &in, Clip::PathD &out)
 {
     return snapRing(in, gridScale(), out);
@@ -931,22 +951,18 @@ bool splitWithoutClipping(const Clip::PathsD &board, const PcbCopperRegion &copp
         std::sort(touchPoints.begin(), touchPoints.end(), pointLess);
     }
 
-    // The rings round each ring and the ring right inside, from their nesting.
+    // The board and copper rings round each ring, from their nesting.
     struct Nesting
     {
         std::vector<int> parents, boardRound, copperRound;
-        std::vector<std::vector<std::size_t>> children;
     };
     const auto derive = [&](Nesting &n) {
         const std::size_t count = n.parents.size();
         n.boardRound.assign(count, 0);
         n.copperRound.assign(count, 0);
-        n.children.assign(count, {});
         for (std::size_t k = 0; k < count; ++k) {
             for (int p = n.parents[k]; p >= 0; p = n.parents[std::size_t(p)])
                 ++(std::size_t(p) < first ? n.boardRound[k] : n.copperRound[k]);
-            if (n.parents[k] >= 0)
-                n.children[std::size_t(n.parents[k])].push_back(k);
             // Copper round a board ring would leave a cut-out's copper to clip.
             if (k < first && n.copperRound[k] != 0)
                 return false;
@@ -965,16 +981,10 @@ bool splitWithoutClipping(const Clip::PathsD &board, const PcbCopperRegion &copp
     };
     const auto polygonsOf = [](const Clip::PathsD &oriented, const Nesting &n, std::size_t from,
                                bool copperDepth, std::vector<Clip::PathsD> &polygons) {
-        for (std::size_t k = from; k < oriented.size(); ++k) {
-            const int round = n.copperRound[k] + (copperDepth ? 0 : n.boardRound[k]);
-            if (round % 2 != 0)
-                continue;
-            Clip::PathsD polygon{oriented[k]};
-            for (std::size_t c : n.children[k])
-                polygon.push_back(oriented[c]);
-            if (netArea(polygon) > kPolygonArea)
-                polygons.push_back(std::move(polygon));
-        }
+        std::vector<int> depth(n.parents.size());
+        for (std::size_t k = 0; k < depth.size(); ++k)
+            depth[k] = n.copperRound[k] + (copperDepth ? 0 : n.boardRound[k]);
+        polygonsOfNesting(oriented, n.parents, depth, from, polygons);
     };
 
     Nesting copperNest;

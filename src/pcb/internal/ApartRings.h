@@ -9,6 +9,7 @@
 
 #include <geometry/ClipTypes.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -61,6 +62,13 @@ bool nestApartRings(const Clip::PathsD &rings, std::vector<int> &parents);
 // The touches found go to touches when given.
 bool nestTouchingRings(const Clip::PathsD &rings, std::vector<int> &parents,
                        std::vector<RingTouch> *touches = nullptr);
+
+// The polygons of nested rings, parents the ring right around each (-1 at the top) and depth
+// how many rings are counted round it: each ring from from on at an even depth, in their
+// order, with the rings right inside it as its holes, polygons of no area dropped.
+void polygonsOfNesting(const Clip::PathsD &rings, const std::vector<int> &parents,
+                       const std::vector<int> &depth, std::size_t from,
+                       std::vector<Clip::PathsD> &polygons);
 
 // The ring's points rounded to the clipping grid; false when a point lies 2 m out, two
 // neighbours round to one point or fewer than three are left.
