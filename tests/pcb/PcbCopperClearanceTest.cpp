@@ -523,6 +523,20 @@ Clip::PathsD padRows(double x0, double y0, int columns, int rows)
     return out;
 }
 
+// The nets against one even-odd union of all the copper, net by net; united gets that
+// union's rings.
+void expectTheUnionsNets(const std::vector<Clip::PathsD> &nets, const Clip::PathsD &copper,
+                         Clip::PathsD &united)
+{
+    std::vector<Clip::PathsD> whole = unionToPolygons(copper);
+    putInNetOrder(whole);
+    ASSERT_EQ(nets.size(), whole.size());
+    for (std::size_t n = 0; n < nets.size(); ++n)
+        ASSERT_EQ(nets[n], whole[n]) << "net " << n;
+    for (const Clip::PathsD &net : whole)
+        united.insert(united.end(), net.begin(), net.end());
+}
+
 // The nets of the copper against one union of all the copper, point for point (these boards
 // have no crossing shallow enough for a run's own scanbeams to move it), and every answer of
 // the gap search over the copper against its answer over that union's rings. The clearance
@@ -530,15 +544,10 @@ Clip::PathsD padRows(double x0, double y0, int columns, int rows)
 // the widths and flags agree, not always the places.
 void compareNetSearches(const Clip::PathsD &copper, const Clip::PathsD &board)
 {
-    std::vector<Clip::PathsD> whole = unionToPolygons(copper);
-    putInNetOrder(whole);
-    const std::vector<Clip::PathsD> nets = pcbCopperNets(copper);
-    ASSERT_EQ(nets.size(), whole.size());
-    for (std::size_t n = 0; n < nets.size(); ++n)
-        ASSERT_EQ(nets[n], whole[n]) << "net " << n;
     Clip::PathsD united;
-    for (const Clip::PathsD &net : whole)
-        united.insert(united.end(), net.begin(), net.end());
+    expectTheUnionsNets(pcbCopperNets(copper), copper, united);
+    if (testing::Test::HasFatalFailure())
+        return;
     const auto both = [&](double maximum, double trigger) {
         SCOPED_TRACE(testing::Message() << "maximum " << maximum << " trigger " << trigger);
         const PcbClearanceResult ours = measureCopperClearance(copper, board, 1, maximum, trigger);
@@ -681,15 +690,10 @@ TEST(PcbCopperClearance, NetsFromTheMergesNestingAreTheUnions)
         SCOPED_TRACE(c.name);
         const PcbCopperRegion copper = pcbMergeObjectContours({c.drawing});
         ASSERT_TRUE(copper.nesting);
-        std::vector<Clip::PathsD> whole = unionToPolygons(copper.rings);
-        putInNetOrder(whole);
-        const std::vector<Clip::PathsD> nets = pcbCopperNets(copper);
-        ASSERT_EQ(nets.size(), whole.size());
-        for (std::size_t n = 0; n < nets.size(); ++n)
-            ASSERT_EQ(nets[n], whole[n]) << "net " << n;
         Clip::PathsD united;
-        for (const Clip::PathsD &net : whole)
-            united.insert(united.end(), net.begin(), net.end());
+        expectTheUnionsNets(pcbCopperNets(copper), copper.rings, united);
+        if (testing::Test::HasFatalFailure())
+            return;
         for (double trigger : {0.0, 0.2}) {
             SCOPED_TRACE(testing::Message() << "trigger " << trigger);
             const PcbClearanceResult ours =
