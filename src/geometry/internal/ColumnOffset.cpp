@@ -155,18 +155,11 @@ void fileRings(const ClipperLib::Paths &paths, ColumnPlan &plan)
         }
 }
 
-// False when the set is better offset in one run.
-bool planColumns(const ClipperLib::Paths &paths, double delta, JoinType joinType, EndType endType,
-                 double miterLimit, const ColumnShape &shape, ColumnPlan &plan)
+// Files the rings into plan with their extent, the lowest ring's turn and the offset's
+// margin; false when no ring is closed.
+bool planRings(const ClipperLib::Paths &paths, double delta, JoinType joinType, double miterLimit,
+               ColumnPlan &plan)
 {
-    if (endType != EndType::Polygon || !std::isfinite(delta) || std::fabs(delta) > kMaxCoord)
-        return false;
-    std::size_t points = 0;
-    for (const ClipperLib::Path &path : paths)
-        if (path.size() >= 3)
-            points += path.size();
-    if (points < shape.minPoints)
-        return false;
     fileRings(paths, plan);
     const int lowest = lowestClosedPath(plan.rings);
     if (lowest < 0)
@@ -181,6 +174,23 @@ bool planColumns(const ClipperLib::Paths &paths, double delta, JoinType joinType
     // How far an offset reaches from its ring, as the groups take it, and a little more.
     plan.margin =
         ClipperLib::cInt(std::ceil(std::fabs(delta) * joinReach(joinType, miterLimit))) + 24;
+    return true;
+}
+
+// False when the set is better offset in one run.
+bool planColumns(const ClipperLib::Paths &paths, double delta, JoinType joinType, EndType endType,
+                 double miterLimit, const ColumnShape &shape, ColumnPlan &plan)
+{
+    if (endType != EndType::Polygon || !std::isfinite(delta) || std::fabs(delta) > kMaxCoord)
+        return false;
+    std::size_t points = 0;
+    for (const ClipperLib::Path &path : paths)
+        if (path.size() >= 3)
+            points += path.size();
+    if (points < shape.minPoints)
+        return false;
+    if (!planRings(paths, delta, joinType, miterLimit, plan))
+        return false;
     // Lines between equal shares of the vertices, from a sample of their x.
     std::size_t columns = std::min(shape.maxColumns, points / shape.columnPoints);
     if (shape.reachWidths > 0.0) {
@@ -635,19 +645,8 @@ columnAreasAndBounds(const ClipperLib::Paths &paths, double delta, double arcTol
 {
     constexpr double kMiter = 2.0;
     ColumnPlan plan;
-    fileRings(paths, plan);
-    const int lowest = lowestClosedPath(plan.rings);
-    if (lowest < 0)
+    if (!planRings(paths, delta, JoinType::Round, kMiter, plan))
         return {};
-    plan.left = plan.spans.front().minX;
-    plan.right = plan.spans.front().maxX;
-    for (const RingSpan &span : plan.spans) {
-        plan.left = std::min(plan.left, span.minX);
-        plan.right = std::max(plan.right, span.maxX);
-    }
-    plan.holeLowest = ClipperLib::Area(plan.rings[std::size_t(lowest)]) < 0;
-    plan.margin =
-        ClipperLib::cInt(std::ceil(std::fabs(delta) * joinReach(JoinType::Round, kMiter))) + 24;
     std::sort(lines.begin(), lines.end());
     lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
     plan.lines = std::move(lines);
