@@ -405,30 +405,31 @@ bool offsetColumns(const ColumnPlan &plan, double delta, JoinType joinType, doub
 // cut rounded, its far crossing off by up to a unit: up to 0.75 (hi - lo) in all. Half the
 // length of the growth's boundary in the column (which its edges, arcs and concave spokes
 // bound) covers a quarter for each cut; the spare units in r cover the rest.
-std::vector<double> keptAreaBounds(const ColumnPlan &plan, double delta)
+std::vector<double> keptAreaBounds(const ClipperLib::Paths &rings,
+                                   const std::vector<ClipperLib::cInt> &lines, double delta)
 {
-    const std::size_t count = plan.lines.size() + 1;
+    const std::size_t count = lines.size() + 1;
     const long double r = static_cast<long double>(delta) + 4.0L;
     std::vector<long double> area(count, 0.0L), length(count, 0.0L), turn(count, 0.0L),
         concave(count, 0.0L);
-    const auto lowOf = [&plan](std::size_t c) {
+    const auto lowOf = [&lines](std::size_t c) {
         return c == 0 ? -std::numeric_limits<long double>::infinity()
-                      : static_cast<long double>(plan.lines[c - 1]);
+                      : static_cast<long double>(lines[c - 1]);
     };
-    const auto highOf = [&plan](std::size_t c) {
-        return c == plan.lines.size() ? std::numeric_limits<long double>::infinity()
-                                      : static_cast<long double>(plan.lines[c]);
+    const auto highOf = [&lines](std::size_t c) {
+        return c == lines.size() ? std::numeric_limits<long double>::infinity()
+                                 : static_cast<long double>(lines[c]);
     };
     // The column holding x, the lower one on a line.
-    const auto columnOf = [&plan](long double x) {
-        return static_cast<std::size_t>(std::lower_bound(plan.lines.begin(), plan.lines.end(), x,
+    const auto columnOf = [&lines](long double x) {
+        return static_cast<std::size_t>(std::lower_bound(lines.begin(), lines.end(), x,
                                                          [](ClipperLib::cInt line, long double v) {
                                                              return static_cast<long double>(line) <
                                                                     v;
                                                          }) -
-                                        plan.lines.begin());
+                                        lines.begin());
     };
-    for (const ClipperLib::Path &ring : plan.rings) {
+    for (const ClipperLib::Path &ring : rings) {
         const std::size_t n = ring.size();
         for (std::size_t i = 0; i < n; ++i) {
             const ClipperLib::IntPoint &a = ring[i == 0 ? n - 1 : i - 1];
@@ -609,7 +610,7 @@ std::optional<double> inflatedAreaUnlessShort(const ClipperLib::Paths &paths, do
     if (mayFallShort &&
         planColumns(paths, delta, JoinType::Round, EndType::Polygon, kMiter, kAreaColumns, plan) &&
         !plan.holeLowest) {
-        ColumnSettle settle(keptAreaBounds(plan, delta), reference, shortfall);
+        ColumnSettle settle(keptAreaBounds(plan.rings, plan.lines, delta), reference, shortfall);
         std::vector<double> areas;
         if (offsetColumns(
                 plan, delta, JoinType::Round, kMiter, arcTolerance, operation,
@@ -627,11 +628,9 @@ std::optional<double> inflatedAreaUnlessShort(const ClipperLib::Paths &paths, do
     if (mayFallShort && !paths.empty() &&
         std::all_of(paths.begin(), paths.end(),
                     [](const ClipperLib::Path &p) { return p.size() >= 3; })) {
-        ColumnPlan whole;
-        whole.rings = paths;
-        const int lowest = lowestClosedPath(whole.rings);
-        if (lowest >= 0 && ClipperLib::Area(whole.rings[std::size_t(lowest)]) >= 0 &&
-            ColumnSettle(keptAreaBounds(whole, delta), reference, shortfall)
+        const int lowest = lowestClosedPath(paths);
+        if (lowest >= 0 && ClipperLib::Area(paths[std::size_t(lowest)]) >= 0 &&
+            ColumnSettle(keptAreaBounds(paths, {}, delta), reference, shortfall)
                 .settled.load(std::memory_order_relaxed))
             return std::nullopt;
     }
@@ -654,7 +653,7 @@ columnAreasAndBounds(const ClipperLib::Paths &paths, double delta, double arcTol
     if (!offsetColumns(plan, delta, JoinType::Round, kMiter, arcTolerance, "column bounds",
                        [](const ClipperLib::Paths &) {}, &areas))
         return {};
-    const std::vector<double> bounds = keptAreaBounds(plan, delta);
+    const std::vector<double> bounds = keptAreaBounds(plan.rings, plan.lines, delta);
     std::vector<std::pair<double, double>> out;
     for (std::size_t c = 0; c < areas.size(); ++c)
         out.emplace_back(areas[c], bounds[c]);
