@@ -268,8 +268,7 @@ const Clip::PathsD &wideRingsOf(const Clip::PathsD &K, Clip::PathsD &spare)
 {
     if (std::all_of(K.begin(), K.end(), widerRingThanAMicron))
         return K;
-    spare.clear();
-    std::copy_if(K.begin(), K.end(), std::back_inserter(spare), widerRingThanAMicron);
+    spare = Internal::widerThanAMicron(K);
     return spare;
 }
 
@@ -316,19 +315,22 @@ namespace {
 Clip::PathsD widerRegionsThanAMicron(const Clip::PathsD &rings)
 {
     const LevelRegions regions(rings);
+    std::vector<double> area(rings.size());
+    for (std::size_t i = 0; i < rings.size(); ++i)
+        area[i] = Clip::Area(rings[i]);
     // Each hole's outer ring: the smallest around it.
     const std::size_t none = rings.size();
     std::vector<std::size_t> outerOf(rings.size(), none);
     for (std::size_t i = 0; i < rings.size(); ++i)
-        if (!rings[i].empty() && Clip::Area(rings[i]) > 0)
+        if (!rings[i].empty() && area[i] > 0)
             for (const std::size_t h : regions.holesOf(i))
-                if (outerOf[h] == none || Clip::Area(rings[i]) < Clip::Area(rings[outerOf[h]]))
+                if (outerOf[h] == none || area[i] < area[outerOf[h]])
                     outerOf[h] = i;
     Clip::PathsD out;
     for (std::size_t i = 0; i < rings.size(); ++i) {
         if (rings[i].empty() || !widerRingThanAMicron(rings[i]))
             continue;
-        const bool hole = Clip::Area(rings[i]) < 0;
+        const bool hole = area[i] < 0;
         if (!hole || (outerOf[i] != none && widerRingThanAMicron(rings[outerOf[i]])))
             out.push_back(rings[i]);
     }
