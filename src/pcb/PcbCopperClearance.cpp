@@ -8,11 +8,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
 
 namespace {
+
+// A check that stops the work when the job is cancelled; none without a job.
+std::function<void()> stopCheck(JobContext *job)
+{
+    return [job] {
+        if (job)
+            job->throwIfCancelled();
+    };
+}
 
 void checkIn(JobContext *job, double fraction)
 {
@@ -37,10 +47,7 @@ public:
         // Listed in an order of their rings, not as a union happened to give them: the
         // first gap met, where two are met as early, is then the same whichever road
         // found them.
-        const std::vector<Clip::PathsD> nets = pcbCopperNets(copper, [job] {
-            if (job)
-                job->throwIfCancelled();
-        });
+        const std::vector<Clip::PathsD> nets = pcbCopperNets(copper, stopCheck(job));
         for (std::size_t n = 0; n < nets.size(); ++n)
             for (const Clip::PathD &path : nets[n]) {
                 all.push_back(path);
@@ -285,10 +292,7 @@ PcbClearanceResult copperClearance(const PcbCopperRegion &copper, const Clip::Pa
     if (!validateClearanceRequest(side, maximumRelevantWidth, triggerWidth, result.message))
         return result;
     checkIn(job, 0.0);
-    const Clip::PathsD region = pcbClearanceRegion(outline, copper.rings, [job] {
-        if (job)
-            job->throwIfCancelled();
-    });
+    const Clip::PathsD region = pcbClearanceRegion(outline, copper.rings, stopCheck(job));
     checkIn(job, 0.01);
     if (!hasPositiveArea(region)) {
         result.message = pcbNoClearanceRegionText(side);
