@@ -529,8 +529,9 @@ std::vector<Clip::PathsD> pcbCopperNets(const Clip::PathsD &copper,
     std::vector<std::size_t> clusterPoints(clusters.clusterCount(), 0);
     for (std::size_t k = 0; k < copper.size(); ++k)
         clusterPoints[labels[k]] += copper[k].size();
+    std::vector<std::size_t> taskPoints;
     const std::vector<std::pair<std::size_t, std::size_t>> tasks =
-        pcbmerge::clusterRuns(clusterPoints, {}, kNetTaskPoints);
+        pcbmerge::clusterRuns(clusterPoints, {}, kNetTaskPoints, &taskPoints);
     // The largest run (a board-wide pour's cluster) is begun first: begun last, Stop and the
     // wall time would wait on it alone. The nets are sorted afterwards, so the order of the
     // runs changes nothing.
@@ -538,16 +539,8 @@ std::vector<Clip::PathsD> pcbCopperNets(const Clip::PathsD &copper,
     for (std::size_t t = 0; t < tasks.size(); ++t)
         order[t] = t;
     if (tasks.size() > 1) {
-        std::size_t largest = 0, most = 0;
-        for (std::size_t t = 0; t < tasks.size(); ++t) {
-            std::size_t points = 0;
-            for (std::size_t c = tasks[t].first; c < tasks[t].second; ++c)
-                points += clusterPoints[c];
-            if (points > most) {
-                most = points;
-                largest = t;
-            }
-        }
+        const std::size_t largest = static_cast<std::size_t>(
+            std::max_element(taskPoints.begin(), taskPoints.end()) - taskPoints.begin());
         std::rotate(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(largest),
                     order.begin() + static_cast<std::ptrdiff_t>(largest) + 1);
     }
