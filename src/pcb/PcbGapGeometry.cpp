@@ -575,17 +575,24 @@ std::vector<Clip::PathsD> pcbCopperNets(const Clip::PathsD &copper,
     return nets;
 }
 
-std::vector<Clip::PathsD> pcbCopperNets(const PcbCopperRegion &copper,
+std::vector<Clip::PathsD> pcbCopperNets(const Clip::PathsD &rings,
+                                        const pcbregions::RingNesting *nesting,
                                         const std::function<void()> &check)
 {
     // The merge that made these rings united them apart already: uniting them again gives the
     // same rings back, snapped, parted and turned as they are, with the same nesting.
     std::vector<Clip::PathsD> nets;
-    if (copper.nesting && nestedPolygons(copper.rings, copper.nesting->parents, nets)) {
+    if (nesting && nestedPolygons(rings, nesting->parents, nets)) {
         putInNetOrder(nets);
         return nets;
     }
-    return pcbCopperNets(copper.rings, check);
+    return pcbCopperNets(rings, check);
+}
+
+std::vector<Clip::PathsD> pcbCopperNets(const PcbCopperRegion &copper,
+                                        const std::function<void()> &check)
+{
+    return pcbCopperNets(copper.rings, copper.nesting.get(), check);
 }
 
 std::vector<Clip::PathsD> clipToPolygons(Clip::ClipType type, const Clip::PathsD &subjects,
