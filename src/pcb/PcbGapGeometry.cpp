@@ -467,27 +467,10 @@ namespace {
 bool nestedPolygons(const Clip::PathsD &rings, const std::vector<int> &parents,
                     std::vector<Clip::PathsD> &polygons)
 {
-    if (parents.size() != rings.size())
+    // The nesting may come with rings from anywhere (pcbCopperNets takes any pair): checked.
+    std::vector<int> depth;
+    if (parents.size() != rings.size() || !pcbregions::nestingDepths(parents, depth))
         return false;
-    for (int p : parents)
-        if (p < -1 || p >= static_cast<int>(rings.size()))
-            return false;
-    std::vector<int> depth(rings.size(), -1);
-    std::vector<std::size_t> chain;
-    for (std::size_t k = 0; k < rings.size(); ++k) {
-        std::size_t at = k;
-        while (depth[at] < 0 && parents[at] >= 0) {
-            // A ring round itself: no nesting.
-            if (chain.size() > rings.size())
-                return false;
-            chain.push_back(at);
-            at = static_cast<std::size_t>(parents[at]);
-        }
-        if (depth[at] < 0)
-            depth[at] = 0;
-        for (; !chain.empty(); chain.pop_back())
-            depth[chain.back()] = depth[static_cast<std::size_t>(parents[chain.back()])] + 1;
-    }
     pcbregions::polygonsOfNesting(rings, parents, depth, 0, polygons);
     return true;
 }
