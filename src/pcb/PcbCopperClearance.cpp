@@ -8,11 +8,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
 
 namespace {
+
+// A check that stops the work when the job is cancelled; none without a job.
+std::function<void()> stopCheck(JobContext *job)
+{
+    return [job] {
+        if (job)
+            job->throwIfCancelled();
+    };
+}
 
 void checkIn(JobContext *job, double fraction)
 {
@@ -26,7 +36,9 @@ class GapSearch
 {
 public:
     // Checks in with job between its building steps (0...0.05 of the work).
-    GapSearch(const PcbCopperRegion &copper, const Clip::PathsD &outline,
+    // nesting, when given, is the merge's of exactly rings.
+    GapSearch(const Clip::PathsD &rings, const pcbregions::RingNesting *nesting,
+              const Clip::PathsD &outline,
               const Clip::PathsD &region, PcbGapSearch search, JobContext *job)
         : region_(region), search_(search)
     {
@@ -37,10 +49,7 @@ public:
         // Listed in an order of their rings, not as a union happened to give them: the
         // first gap met, where two are met as early, is then the same whichever road
         // found them.
-        const std::vector<Clip::PathsD> nets = pcbCopperNets(copper, [job] {
-            if (job)
-                job->throwIfCancelled();
-        });
+        const std::vector<Clip::PathsD> nets = pcbCopperNets(rings, nesting, stopCheck(job));
         for (std::size_t n = 0; n < nets.size(); ++n)
             for (const Clip::PathD &path : nets[n]) {
                 all.push_back(path);
@@ -216,18 +225,19 @@ void forCopperEdges(const GapSearch &gaps, JobContext *job, Measure measure)
     }
 }
 
-bool contourClearances(const PcbCopperRegion &copper, const Clip::PathsD &outline,
+bool contourClearances(const Clip::PathsD &rings, const pcbregions::RingNesting *nesting,
+                       const Clip::PathsD &outline,
                        const Clip::PathsD &region, double maximumRelevantWidth,
                        double &minimumWidth, Clip::PointD &minimumLocation,
                        double &widestContourMinimum, Clip::PointD &widestContourLocation,
                        bool &noGapBelowMaximum, bool &someContourClear, PcbGapSearch search,
                        JobContext *job)
 {
-    if (copper.rings.empty() || outline.empty() || region.empty() ||
+    if (rings.empty() || outline.empty() || region.empty() ||
         !std::isfinite(maximumRelevantWidth) || !(maximumRelevantWidth > 0.001))
         return false;
     checkIn(job, 0.01);
-    const GapSearch gaps(copper, outline, region, search, job);
+    const GapSearch gaps(rings, nesting, outline, region, search, job);
     const std::vector<ContourEdge> &edges = gaps.edges();
     struct ContourGap
     {
@@ -275,7 +285,9 @@ bool contourClearances(const PcbCopperRegion &copper, const Clip::PathsD &outlin
     return anySeen;
 }
 
-PcbClearanceResult copperClearance(const PcbCopperRegion &copper, const Clip::PathsD &outline,
+PcbClearanceResult copperClearance(const Clip::PathsD &rings,
+                                   const pcbregions::RingNesting *nesting,
+                                   const Clip::PathsD &outline,
                                    int side, double maximumRelevantWidth, double triggerWidth,
                                    PcbGapSearch search, JobContext *job)
 {
@@ -285,10 +297,7 @@ PcbClearanceResult copperClearance(const PcbCopperRegion &copper, const Clip::Pa
     if (!validateClearanceRequest(side, maximumRelevantWidth, triggerWidth, result.message))
         return result;
     checkIn(job, 0.0);
-    const Clip::PathsD region = pcbClearanceRegion(outline, copper.rings, [job] {
-        if (job)
-            job->throwIfCancelled();
-    });
+    const Clip::PathsD region = pcbClearanceRegion(outline, rings, stopCheck(job));
     checkIn(job, 0.01);
     if (!hasPositiveArea(region)) {
         result.message = pcbNoClearanceRegionText(side);
@@ -296,9 +305,9 @@ PcbClearanceResult copperClearance(const PcbCopperRegion &copper, const Clip::Pa
     }
     bool measured = false;
     if (triggerWidth > 0.0) {
-        if (!copper.rings.empty() && !outline.empty() && triggerWidth > 0.001 &&
+        if (!rings.empty() && !outline.empty() && triggerWidth > 0.001 &&
             maximumRelevantWidth > triggerWidth) {
-            const GapSearch gaps(copper, outline, region, search, job);
+            const GapSearch gaps(rings, nesting, outline, region, search, job);
             result.minimumWidth = maximumRelevantWidth;
             result.noGapBelowMaximum = true;
             forCopperEdges(gaps, job, [&](std::size_t a) {
@@ -318,7 +327,7 @@ PcbClearanceResult copperClearance(const PcbCopperRegion &copper, const Clip::Pa
         }
     } else {
         measured = contourClearances(
-            copper, outline, region, maximumRelevantWidth, result.minimumWidth,
+            rings, nesting, outline, region, maximumRelevantWidth, result.minimumWidth,
             result.minimumLocation, result.widestContourMinimum, result.widestContourLocation,
             result.noGapBelowMaximum, result.someContourClear, search, job);
     }
@@ -340,9 +349,8 @@ bool measureContourClearances(const Clip::PathsD &copper, const Clip::PathsD &ou
                               double &widestContourMinimum, Clip::PointD &widestContourLocation,
                               bool &noGapBelowMaximum, bool &someContourClear, PcbGapSearch search)
 {
-    return contourClearances(PcbCopperRegion(copper), outline, region, maximumRelevantWidth,
-                             minimumWidth,
-                             minimumLocation, widestContourMinimum, widestContourLocation,
+    return contourClearances(copper, nullptr, outline, region, maximumRelevantWidth,
+                             minimumWidth, minimumLocation, widestContourMinimum, widestContourLocation,
                              noGapBelowMaximum, someContourClear, search, nullptr);
 }
 
@@ -353,9 +361,8 @@ bool measureContourClearances(const Clip::PathsD &copper, const Clip::PathsD &ou
                               bool &noGapBelowMaximum, bool &someContourClear, JobContext &job,
                               PcbGapSearch search)
 {
-    return contourClearances(PcbCopperRegion(copper), outline, region, maximumRelevantWidth,
-                             minimumWidth,
-                             minimumLocation, widestContourMinimum, widestContourLocation,
+    return contourClearances(copper, nullptr, outline, region, maximumRelevantWidth,
+                             minimumWidth, minimumLocation, widestContourMinimum, widestContourLocation,
                              noGapBelowMaximum, someContourClear, search, &job);
 }
 
@@ -363,7 +370,7 @@ PcbClearanceResult measureCopperClearance(const Clip::PathsD &copper, const Clip
                                           int side, double maximumRelevantWidth,
                                           double triggerWidth, PcbGapSearch search)
 {
-    return copperClearance(PcbCopperRegion(copper), outline, side, maximumRelevantWidth,
+    return copperClearance(copper, nullptr, outline, side, maximumRelevantWidth,
                            triggerWidth, search, nullptr);
 }
 
@@ -372,15 +379,15 @@ PcbClearanceResult measureCopperRegionClearance(const PcbCopperRegion &copper,
                                                 double maximumRelevantWidth,
                                                 double triggerWidth, PcbGapSearch search)
 {
-    return copperClearance(copper, outline, side, maximumRelevantWidth, triggerWidth, search,
-                           nullptr);
+    return copperClearance(copper.rings, copper.nesting.get(), outline, side,
+                           maximumRelevantWidth, triggerWidth, search, nullptr);
 }
 
 PcbClearanceResult measureCopperClearance(const Clip::PathsD &copper, const Clip::PathsD &outline,
                                           int side, double maximumRelevantWidth,
                                           double triggerWidth, JobContext &job, PcbGapSearch search)
 {
-    return copperClearance(PcbCopperRegion(copper), outline, side, maximumRelevantWidth,
+    return copperClearance(copper, nullptr, outline, side, maximumRelevantWidth,
                            triggerWidth, search, &job);
 }
 
@@ -390,8 +397,8 @@ PcbClearanceResult measureCopperRegionClearance(const PcbCopperRegion &copper,
                                                 double triggerWidth, JobContext &job,
                                                 PcbGapSearch search)
 {
-    return copperClearance(copper, outline, side, maximumRelevantWidth, triggerWidth, search,
-                           &job);
+    return copperClearance(copper.rings, copper.nesting.get(), outline, side,
+                           maximumRelevantWidth, triggerWidth, search, &job);
 }
 
 QString pcbClearanceNoSideText()

@@ -150,6 +150,9 @@ bool toolWidthIsolatesCopper(const Clip::PathsD &board, const PathBoundsIndex &c
 
 namespace {
 
+// The sides each shared memo of this file keeps answers for.
+constexpr std::size_t kRememberedSides = 4;
+
 // The area a coverage tool reaches of a side, by the columns it was measured in: a tool check
 // or another list of widths asks the same side's coverage again, for as long as the widths
 // leave the columns as they were (the widest of them and the tool settle the columns' margin).
@@ -167,7 +170,7 @@ struct ReachQuestion
     }
 };
 
-using Reaches = SharedRecentResults<ReachQuestion, double, 4>;
+using Reaches = SharedRecentResults<ReachQuestion, double, kRememberedSides>;
 
 Reaches &reaches()
 {
@@ -418,8 +421,6 @@ struct SuitabilityQuestion
                (copper == o.copper || copper->rings == o.copper->rings);
     }
 };
-
-constexpr std::size_t kRememberedSides = 4;
 
 // Answers of the last few sides, shared by the window thread and the analysis jobs.
 using Answers =

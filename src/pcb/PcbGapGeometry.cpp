@@ -467,27 +467,10 @@ namespace {
 bool nestedPolygons(const Clip::PathsD &rings, const std::vector<int> &parents,
                     std::vector<Clip::PathsD> &polygons)
 {
-    if (parents.size() != rings.size())
+    // The nesting may come with rings from anywhere (pcbCopperNets takes any pair): checked.
+    std::vector<int> depth;
+    if (parents.size() != rings.size() || !pcbregions::nestingDepths(parents, depth))
         return false;
-    for (int p : parents)
-        if (p < -1 || p >= static_cast<int>(rings.size()))
-            return false;
-    std::vector<int> depth(rings.size(), -1);
-    std::vector<std::size_t> chain;
-    for (std::size_t k = 0; k < rings.size(); ++k) {
-        std::size_t at = k;
-        while (depth[at] < 0 && parents[at] >= 0) {
-            // A ring round itself: no nesting.
-            if (chain.size() > rings.size())
-                return false;
-            chain.push_back(at);
-            at = static_cast<std::size_t>(parents[at]);
-        }
-        if (depth[at] < 0)
-            depth[at] = 0;
-        for (; !chain.empty(); chain.pop_back())
-            depth[chain.back()] = depth[static_cast<std::size_t>(parents[chain.back()])] + 1;
-    }
     pcbregions::polygonsOfNesting(rings, parents, depth, 0, polygons);
     return true;
 }
@@ -529,8 +512,9 @@ std::vector<Clip::PathsD> pcbCopperNets(const Clip::PathsD &copper,
     std::vector<std::size_t> clusterPoints(clusters.clusterCount(), 0);
     for (std::size_t k = 0; k < copper.size(); ++k)
         clusterPoints[labels[k]] += copper[k].size();
+    std::vector<std::size_t> taskPoints;
     const std::vector<std::pair<std::size_t, std::size_t>> tasks =
-        pcbmerge::clusterRuns(clusterPoints, {}, kNetTaskPoints);
+        pcbmerge::clusterRuns(clusterPoints, {}, kNetTaskPoints, &taskPoints);
     // The largest run (a board-wide pour's cluster) is begun first: begun last, Stop and the
     // wall time would wait on it alone. The nets are sorted afterwards, so the order of the
     // runs changes nothing.
@@ -538,16 +522,8 @@ std::vector<Clip::PathsD> pcbCopperNets(const Clip::PathsD &copper,
     for (std::size_t t = 0; t < tasks.size(); ++t)
         order[t] = t;
     if (tasks.size() > 1) {
-        std::size_t largest = 0, most = 0;
-        for (std::size_t t = 0; t < tasks.size(); ++t) {
-            std::size_t points = 0;
-            for (std::size_t c = tasks[t].first; c < tasks[t].second; ++c)
-                points += clusterPoints[c];
-            if (points > most) {
-                most = points;
-                largest = t;
-            }
-        }
+        const std::size_t largest = static_cast<std::size_t>(
+            std::max_element(taskPoints.begin(), taskPoints.end()) - taskPoints.begin());
         std::rotate(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(largest),
                     order.begin() + static_cast<std::ptrdiff_t>(largest) + 1);
     }
@@ -582,17 +558,24 @@ std::vector<Clip::PathsD> pcbCopperNets(const Clip::PathsD &copper,
     return nets;
 }
 
-std::vector<Clip::PathsD> pcbCopperNets(const PcbCopperRegion &copper,
+std::vector<Clip::PathsD> pcbCopperNets(const Clip::PathsD &rings,
+                                        const pcbregions::RingNesting *nesting,
                                         const std::function<void()> &check)
 {
     // The merge that made these rings united them apart already: uniting them again gives the
     // same rings back, snapped, parted and turned as they are, with the same nesting.
     std::vector<Clip::PathsD> nets;
-    if (copper.nesting && nestedPolygons(copper.rings, copper.nesting->parents, nets)) {
+    if (nesting && nestedPolygons(rings, nesting->parents, nets)) {
         putInNetOrder(nets);
         return nets;
     }
-    return pcbCopperNets(copper.rings, check);
+    return pcbCopperNets(rings, check);
+}
+
+std::vector<Clip::PathsD> pcbCopperNets(const PcbCopperRegion &copper,
+                                        const std::function<void()> &check)
+{
+    return pcbCopperNets(copper.rings, copper.nesting.get(), check);
 }
 
 std::vector<Clip::PathsD> clipToPolygons(Clip::ClipType type, const Clip::PathsD &subjects,

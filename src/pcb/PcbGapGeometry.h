@@ -87,8 +87,12 @@ std::vector<Clip::PathsD> unionToPolygons(const Clip::PathsD &contours);
 // on this thread while the workers run; it may throw to stop them.
 std::vector<Clip::PathsD> pcbCopperNets(const Clip::PathsD &copper,
                                         const std::function<void()> &check = {});
-// The same of a side's copper region, taking up the nesting its merge found of exactly these
-// rings when it has one instead of uniting them again.
+// The same of rings whose nesting, when given, the merge found of exactly these rings: taken
+// up when it holds together instead of uniting them again.
+std::vector<Clip::PathsD> pcbCopperNets(const Clip::PathsD &rings,
+                                        const pcbregions::RingNesting *nesting,
+                                        const std::function<void()> &check = {});
+// The same of a side's copper region, with its nesting.
 std::vector<Clip::PathsD> pcbCopperNets(const PcbCopperRegion &copper,
                                         const std::function<void()> &check = {});
 // Puts polygons (outer boundary, then its holes) in an order of their rings alone, whatever

@@ -252,6 +252,32 @@ TEST(ApartRings, NestsRingsByTheRingRightAround)
     EXPECT_FALSE(pcbregions::nestApartRings({rect(0, 0, 10, 10), rect(10, 2, 12, 4)}, parents));
 }
 
+TEST(ApartRings, CountsTheRingsRoundEachAlongTheParents)
+{
+    // Parents listed after their children, so a walk that trusts the order goes wrong.
+    const std::vector<int> parents{3, -1, 0, 1, -1, 2};
+    std::vector<int> depth;
+    ASSERT_TRUE(pcbregions::nestingDepths(parents, depth));
+    EXPECT_EQ(depth, (std::vector<int>{2, 0, 3, 1, 0, 4}));
+    // Only the even rings counted.
+    ASSERT_TRUE(pcbregions::nestingDepths(parents, depth,
+                                          [](std::size_t p) { return p % 2 == 0; }));
+    EXPECT_EQ(depth, (std::vector<int>{0, 0, 1, 0, 0, 2}));
+
+    const struct
+    {
+        const char *what;
+        std::vector<int> parents;
+    } refused[] = {
+        {"a parent past the rings", {-1, 2}},
+        {"a parent below the top mark", {-2, -1}},
+        {"a ring round itself", {0}},
+        {"a chain closing round", {-1, 2, 3, 1}},
+    };
+    for (const auto &c : refused)
+        EXPECT_FALSE(pcbregions::nestingDepths(c.parents, depth)) << c.what;
+}
+
 TEST(ApartRings, RealLayersSplitAsClipping)
 {
     int applied = 0, layers = 0;

@@ -870,6 +870,34 @@ bool nestTouchingRings(const Clip::PathsD &rings, std::vector<int> &parents,
     return true;
 }
 
+bool nestingDepths(const std::vector<int> &parents, std::vector<int> &depth,
+                   const std::function<bool(std::size_t)> &counted)
+{
+    const std::size_t count = parents.size();
+    for (int p : parents)
+        if (p < -1 || p >= static_cast<int>(count))
+            return false;
+    depth.assign(count, -1);
+    // Each chain walked once: up to the first ring whose depth is known, then down again.
+    std::vector<std::size_t> chain;
+    for (std::size_t k = 0; k < count; ++k) {
+        std::size_t at = k;
+        while (depth[at] < 0 && parents[at] >= 0) {
+            if (chain.size() > count)
+                return false;
+            chain.push_back(at);
+            at = static_cast<std::size_t>(parents[at]);
+        }
+        if (depth[at] < 0)
+            depth[at] = 0;
+        for (; !chain.empty(); chain.pop_back()) {
+            const std::size_t p = static_cast<std::size_t>(parents[chain.back()]);
+            depth[chain.back()] = depth[p] + (!counted || counted(p) ? 1 : 0);
+        }
+    }
+    return true;
+}
+
 void polygonsOfNesting(const Clip::PathsD &rings, const std::vector<int> &parents,
                        const std::vector<int> &depth, std::size_t from,
                        std::vector<Clip::PathsD> &polygons)
@@ -957,16 +985,13 @@ bool splitWithoutClipping(const Clip::PathsD &board, const PcbCopperRegion &copp
         std::vector<int> parents, boardRound, copperRound;
     };
     const auto derive = [&](Nesting &n) {
-        const std::size_t count = n.parents.size();
-        n.boardRound.assign(count, 0);
-        n.copperRound.assign(count, 0);
-        for (std::size_t k = 0; k < count; ++k) {
-            for (int p = n.parents[k]; p >= 0; p = n.parents[std::size_t(p)])
-                ++(std::size_t(p) < first ? n.boardRound[k] : n.copperRound[k]);
-            // Copper round a board ring would leave a cut-out's copper to clip.
-            if (k < first && n.copperRound[k] != 0)
+        if (!nestingDepths(n.parents, n.boardRound, [&](std::size_t p) { return p < first; }) ||
+            !nestingDepths(n.parents, n.copperRound, [&](std::size_t p) { return p >= first; }))
+            return false;
+        // Copper round a board ring would leave a cut-out's copper to clip.
+        for (std::size_t k = 0; k < first && k < n.copperRound.size(); ++k)
+            if (n.copperRound[k] != 0)
                 return false;
-        }
         return true;
     };
     const auto nest = [&](const Clip::PathsD &set, Nesting &n, bool checkMeetings) {

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -62,6 +63,12 @@ bool nestApartRings(const Clip::PathsD &rings, std::vector<int> &parents);
 // The touches found go to touches when given.
 bool nestTouchingRings(const Clip::PathsD &rings, std::vector<int> &parents,
                        std::vector<RingTouch> *touches = nullptr);
+
+// How many rings are round each along parents (the ring right around each, -1 at the top),
+// only those counted says count when it is given. False for a parent naming no ring or a
+// chain of parents closing round.
+bool nestingDepths(const std::vector<int> &parents, std::vector<int> &depth,
+                   const std::function<bool(std::size_t)> &counted = {});
 
 // The polygons of nested rings, parents the ring right around each (-1 at the top) and depth
 // how many rings are counted round it: each ring from from on at an even depth, in their

@@ -275,19 +275,27 @@ ClusterMembers clusterMembers(const std::vector<std::size_t> &labels)
 
 std::vector<std::pair<std::size_t, std::size_t>>
 clusterRuns(const std::vector<std::size_t> &clusterPoints, const std::vector<bool> &skip,
-            std::size_t runPoints)
+            std::size_t runPoints, std::vector<std::size_t> *pointsOfRuns)
 {
     std::vector<std::pair<std::size_t, std::size_t>> runs;
+    std::vector<std::size_t> sums;
     std::size_t points = 0;
     for (std::size_t c = 0; c < clusterPoints.size(); ++c) {
         if (!skip.empty() && skip[c])
             continue;
         if (runs.empty() || points >= runPoints) {
+            if (!runs.empty())
+                sums.push_back(points);
             runs.emplace_back(c, c + 1);
             points = 0;
         }
         runs.back().second = c + 1;
         points += clusterPoints[c];
+    }
+    if (pointsOfRuns) {
+        if (!runs.empty())
+            sums.push_back(points);
+        *pointsOfRuns = std::move(sums);
     }
     return runs;
 }

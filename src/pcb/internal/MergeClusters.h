@@ -49,10 +49,11 @@ ClusterMembers clusterMembers(const std::vector<std::size_t> &labels);
 
 // Runs [from, to) of whole clusters in label order, one boolean run's work each: a run is
 // closed once it holds runPoints points or more. Clusters marked in skip (none when it is
-// empty) take no share and start no run, though a run may span them.
+// empty) take no share and start no run, though a run may span them. pointsOfRuns, when
+// given, gets each run's share: the points of its clusters that take one.
 std::vector<std::pair<std::size_t, std::size_t>>
 clusterRuns(const std::vector<std::size_t> &clusterPoints, const std::vector<bool> &skip,
-            std::size_t runPoints);
+            std::size_t runPoints, std::vector<std::size_t> *pointsOfRuns = nullptr);
 
 // The ring as the boolean run alone would give it when it is convex and counter-clockwise
 // on the run's grid (scale units per millimetre): its points rounded to the grid, repeats
