@@ -172,8 +172,8 @@ TestPath flatZigzag(int moves)
     return t;
 }
 
-// Circles on one level, a point every two degrees: a run the fit takes as arcs, checked point by
-// point.
+// Circles on one level, a point every two degrees: one chain the fit takes whole, as arcs
+// checked point by point.
 TestPath flatCircles(int moves)
 {
     PathBuilder path({20.0f, 0.0f, 5.0f});
@@ -255,19 +255,6 @@ private:
     long m_quiet;
 };
 
-// One chain on one level going round the same circles: a single piece the fit takes whole.
-TestPath oneLongChain(int moves)
-{
-    PathBuilder path({20.0f, 0.0f, 5.0f});
-    path.travel({20.0f, 0.0f, -1.0f});
-    for (int k = 1; k <= moves; ++k) {
-        const double a = 2.0 * 3.14159265358979 * double(k % 180) / 180.0;
-        const float r = 20.0f + float(k / 180 % 10);
-        path.cut({r * float(std::cos(a)), r * float(std::sin(a)), -1.0f});
-    }
-    return path.build();
-}
-
 } // namespace
 
 // The arc writer's fit of one long chain looks for a Stop as it goes: the export ends there.
@@ -276,7 +263,7 @@ TEST(WriterStop, TheFitOfOneLongChainHearsAStop)
     for (const auto &[moves, threads] : {std::pair<int, unsigned>{50000, 1u}, {150000, 4u}}) {
         SCOPED_TRACE("threads " + std::to_string(threads));
         const std::vector<ExportOperation> ops{
-            stopOperation(PathType::kPocket2D, "Chain", oneLongChain(moves))};
+            stopOperation(PathType::kPocket2D, "Chain", flatCircles(moves))};
         gcode::ExportOptions options;
         options.threads = threads;
         StopAfterPolls whole(-1);
