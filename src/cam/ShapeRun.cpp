@@ -512,7 +512,15 @@ void ShapeRun::cutGroupsSideBySide(const Groups &groups, PathGenParams &params, 
         const double inTool = std::min(1.0, at * share);
         serial.progress((double(m_tool) + inTool) / double(m_toolCount), m_stage);
     };
-    geometry::SharedEach each(geometry::ThreadPool::lasting(), cutting.size(), [&](std::size_t i) {
+    // Handed out largest first, each cut into its own place: a whole board's region beside
+    // thousands of pads is the run's longest task, and waited behind the small ones before.
+    std::vector<std::size_t> sizes(cutting.size(), 0);
+    for (std::size_t i = 0; i < cutting.size(); ++i)
+        for (const LineShape *shape : groups[cutting[i]])
+            sizes[i] += shape->positions.size() + shape->contourPositions.size();
+    const std::vector<std::size_t> order = largestFirst(sizes);
+    geometry::SharedEach each(geometry::ThreadPool::lasting(), cutting.size(), [&](std::size_t k) {
+        const std::size_t i = order[k];
         // Stop reaches into the rings of a large group whichever thread cuts it.
         const Utility::RingLevelJobScope ringStop(serial);
         std::shared_ptr<PathHelper> helper;
