@@ -258,19 +258,24 @@ private:
 
 // Seen on any thread, a stop ends the run there: each thread that cuts a group asks once more
 // at most, at its next pass or ring level, and no group starts after it.
+// The same with one large group beside the small ones, which go through lanes of their own.
 TEST(ShapeGroupsSideBySideStop, EndsTheRunAtTheNextAskOfEachThread)
 {
-    const Case offset{"offset", Offset, cam::GroupDepths::Request, false};
-    StopAtAsk whole(0);
-    ASSERT_EQ(run(offset, true, whole).code, kGenerationDone);
-    ASSERT_GT(whole.asks.load(), 100);
-    const int threads = int(geometry::ThreadPool::sharedWorkers()) + 1;
-    for (const int at : {1, whole.asks.load() / 3, whole.asks.load() * 2 / 3}) {
-        SCOPED_TRACE(at);
-        StopAtAsk job(at);
-        EXPECT_THROW(run(offset, true, job), JobCancelled);
-        // Every thread's last ask, and the waiting thread's own between the groups.
-        EXPECT_LE(job.asksAfter.load(), 2 * threads);
+    for (const Case &offset : {Case{"offset", Offset, cam::GroupDepths::Request, false},
+                               Case{"offset_one_large", Offset, cam::GroupDepths::Request, false,
+                                    true}}) {
+        SCOPED_TRACE(offset.name);
+        StopAtAsk whole(0);
+        ASSERT_EQ(run(offset, true, whole).code, kGenerationDone);
+        ASSERT_GT(whole.asks.load(), 100);
+        const int threads = int(geometry::ThreadPool::sharedWorkers()) + 1;
+        for (const int at : {1, whole.asks.load() / 3, whole.asks.load() * 2 / 3}) {
+            SCOPED_TRACE(at);
+            StopAtAsk job(at);
+            EXPECT_THROW(run(offset, true, job), JobCancelled);
+            // Every thread's last ask, and the waiting thread's own between the groups.
+            EXPECT_LE(job.asksAfter.load(), 2 * threads);
+        }
     }
 }
 
