@@ -119,6 +119,15 @@ std::vector<std::size_t> distanceOrder(const std::vector<glm::vec2> &starts,
     return index;
 }
 
+std::vector<std::size_t> largestFirst(const std::vector<std::size_t> &sizes)
+{
+    std::vector<std::size_t> order(sizes.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return sizes[a] > sizes[b]; });
+    return order;
+}
+
 std::vector<std::size_t> clustersOfNearBoxes(const std::vector<Box3> &boxes, double reach)
 {
     std::vector<std::size_t> root(boxes.size());

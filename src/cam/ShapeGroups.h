@@ -41,6 +41,10 @@ std::vector<std::size_t> chainOrderFrom(const glm::dvec2 &reference,
 std::vector<std::size_t> distanceOrder(const std::vector<glm::vec2> &starts,
                                        const glm::vec2 &reference, bool farthestFirst);
 
+// The order to hand work out in, largest first: a board's one large region, taken last, runs
+// long after the small ones are done. Equal sizes keep their order.
+std::vector<std::size_t> largestFirst(const std::vector<std::size_t> &sizes);
+
 // Items put in that order.
 template <typename Item>
 void applyOrder(std::vector<Item> &items, const std::vector<std::size_t> &order)

@@ -512,17 +512,38 @@ void ShapeRun::cutGroupsSideBySide(const Groups &groups, PathGenParams &params, 
         const double inTool = std::min(1.0, at * share);
         serial.progress((double(m_tool) + inTool) / double(m_toolCount), m_stage);
     };
-    geometry::SharedEach each(geometry::ThreadPool::lasting(), cutting.size(), [&](std::size_t i) {
+    // Handed out largest first, each cut into its own place: a whole board's region beside
+    // thousands of pads is the run's longest task, and waited behind the small ones before.
+    std::vector<std::size_t> sizes(cutting.size(), 0);
+    for (std::size_t i = 0; i < cutting.size(); ++i)
+        for (const LineShape *shape : groups[cutting[i]])
+            sizes[i] += shape->positions.size() + shape->contourPositions.size();
+    const std::vector<std::size_t> order = largestFirst(sizes);
+    std::size_t total = 0;
+    for (const std::size_t size : sizes)
+        total += size;
+    // The groups that hold an eighth of the run or more each go as a task of their own, and
+    // the rest through half as many lanes as there are workers: the large group's offsets share
+    // their columns out, and with every worker on the small groups it ran them alone.
+    std::size_t large = 0;
+    while (large < order.size() && sizes[order[large]] * 8 >= total)
+        ++large;
+    const std::size_t lanes =
+        large == 0 ? order.size()
+                   : std::min(order.size() - large,
+                              std::max<std::size_t>(1, geometry::ThreadPool::sharedWorkers() / 2));
+    std::atomic<std::size_t> nextSmall{large};
+    const auto cutOne = [&](std::size_t i) {
         // Stop reaches into the rings of a large group whichever thread cuts it.
         const Utility::RingLevelJobScope ringStop(serial);
         std::shared_ptr<PathHelper> helper;
         double mine = 0.0;
-        GroupWork work{
-            helper, firstRun, {}, [&](std::int32_t passesDone, std::int32_t passes) {
-                serial.throwIfCancelled();
-                advance(mine,
-                        passes > 0 ? std::min(1.0, double(passesDone) / double(passes)) : 1.0);
-            }};
+        GroupWork work{helper, firstRun, {}, [&](std::int32_t passesDone, std::int32_t passes) {
+                           serial.throwIfCancelled();
+                           advance(mine, passes > 0
+                                             ? std::min(1.0, double(passesDone) / double(passes))
+                                             : 1.0);
+                       }};
         try {
             generateGroup(groups[cutting[i]], requests[i], rest, work, cuts[i]);
         } catch (const JobCancelled &) {
@@ -534,6 +555,15 @@ void ShapeRun::cutGroupsSideBySide(const Groups &groups, PathGenParams &params, 
             made.store(true);
         if (mine < 1.0)
             advance(mine, 1.0);
+    };
+    geometry::SharedEach each(geometry::ThreadPool::lasting(), large + lanes, [&](std::size_t k) {
+        if (k < large || large == 0) {
+            cutOne(order[k]);
+            return;
+        }
+        // A Stop heard in a lane's group ends the lane there.
+        for (std::size_t j = nextSmall++; j < order.size(); j = nextSmall++)
+            cutOne(order[j]);
     });
     each.finish([&](double) { serial.throwIfCancelled(); }, 0.0, 1.0);
     for (GroupCut &cut : cuts) {

@@ -76,18 +76,52 @@ std::vector<cam::LineShape> board(bool heights)
     return shapes;
 }
 
+// A board's copper as it is cut: one large region around many pads, beside many small rooms
+// before and after it in the order, slivers no tool enters, and islands nested three deep (a
+// pad in a drill in a pad).
+// The large region is the longest group by far, handed out before the small ones.
+std::vector<cam::LineShape> oneLargeBesideSmall()
+{
+    std::vector<cam::LineShape> shapes;
+    const auto rooms = [&](int first, double y) {
+        for (int k = 0; k < 12; ++k) {
+            const double x = 5.0 * k;
+            shapes.push_back(rectangle("room" + std::to_string(first + k), x, y, x + 4, y + 3));
+        }
+    };
+    rooms(0, -6.0);
+    shapes.push_back(rectangle("large", 0.0, 0.0, 60.0, 30.0));
+    for (int i = 0; i < 10; ++i)
+        for (int j = 0; j < 5; ++j) {
+            const double x = 2.0 + 5.8 * i, y = 2.0 + 5.6 * j;
+            const std::string n = std::to_string(i * 5 + j);
+            shapes.push_back(rectangle("pad" + n, x, y, x + 3.6 + 0.05 * i, y + 3.4));
+            if ((i + j) % 4 == 0) {
+                shapes.push_back(rectangle("drill" + n, x + 0.4, y + 0.4, x + 3.2, y + 3.0));
+                shapes.push_back(rectangle("island" + n, x + 1.4, y + 1.3, x + 2.2, y + 2.1));
+            }
+        }
+    rooms(12, 33.0);
+    for (int k = 0; k < 3; ++k)
+        shapes.push_back(
+            rectangle("sliver" + std::to_string(k), 64.0, 6.0 * k, 72.0, 6.0 * k + 0.6));
+    return shapes;
+}
+
 struct Case
 {
     const char *name;
     std::int32_t kind;
     cam::GroupDepths depths;
     bool tabs;
+    bool large = false;
 };
 
 cam::OperationResult run(const Case &c, bool sideBySide, JobContext &job)
 {
     static const std::vector<cam::LineShape> flat = board(false);
     static const std::vector<cam::LineShape> raised = board(true);
+    static const std::vector<cam::LineShape> large = oneLargeBesideSmall();
     PathGenParams primary = request(c.kind, c.kind == Offset ? 0.8f : 0.5f);
     std::vector<PathGenParams> further;
     // A board's two tools; the line fill leaves enough for a third.
@@ -121,7 +155,7 @@ cam::OperationResult run(const Case &c, bool sideBySide, JobContext &job)
     cam::ShapeRunInput in;
     in.primary = &primary;
     in.furtherTools = &further;
-    in.shapes = c.depths == cam::GroupDepths::Request ? &flat : &raised;
+    in.shapes = c.large ? &large : c.depths == cam::GroupDepths::Request ? &flat : &raised;
     in.tabs = &tabs;
     in.depths = c.depths;
     in.groupsSideBySide = sideBySide;
@@ -194,7 +228,11 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"zigzag", TwoWay, cam::GroupDepths::Request, false},
                     Case{"offset_own_depths", Offset, cam::GroupDepths::ShapeTop, false},
                     Case{"inside_tabs", OnPathInside, cam::GroupDepths::Request, true},
-                    Case{"outside_own_depths", OnPathOutside, cam::GroupDepths::ObjectTop, false}),
+                    Case{"outside_own_depths", OnPathOutside, cam::GroupDepths::ObjectTop, false},
+                    Case{"offset_one_large", Offset, cam::GroupDepths::Request, false, true},
+                    Case{"zigzag_one_large", TwoWay, cam::GroupDepths::Request, false, true},
+                    Case{"inside_one_large", OnPathInside, cam::GroupDepths::Request, false,
+                         true}),
     [](const testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
 
 // Says stop from the given ask on and counts the asks after it, from any thread.
@@ -220,19 +258,24 @@ private:
 
 // Seen on any thread, a stop ends the run there: each thread that cuts a group asks once more
 // at most, at its next pass or ring level, and no group starts after it.
+// The same with one large group beside the small ones, which go through lanes of their own.
 TEST(ShapeGroupsSideBySideStop, EndsTheRunAtTheNextAskOfEachThread)
 {
-    const Case offset{"offset", Offset, cam::GroupDepths::Request, false};
-    StopAtAsk whole(0);
-    ASSERT_EQ(run(offset, true, whole).code, kGenerationDone);
-    ASSERT_GT(whole.asks.load(), 100);
-    const int threads = int(geometry::ThreadPool::sharedWorkers()) + 1;
-    for (const int at : {1, whole.asks.load() / 3, whole.asks.load() * 2 / 3}) {
-        SCOPED_TRACE(at);
-        StopAtAsk job(at);
-        EXPECT_THROW(run(offset, true, job), JobCancelled);
-        // Every thread's last ask, and the waiting thread's own between the groups.
-        EXPECT_LE(job.asksAfter.load(), 2 * threads);
+    for (const Case &offset : {Case{"offset", Offset, cam::GroupDepths::Request, false},
+                               Case{"offset_one_large", Offset, cam::GroupDepths::Request, false,
+                                    true}}) {
+        SCOPED_TRACE(offset.name);
+        StopAtAsk whole(0);
+        ASSERT_EQ(run(offset, true, whole).code, kGenerationDone);
+        ASSERT_GT(whole.asks.load(), 100);
+        const int threads = int(geometry::ThreadPool::sharedWorkers()) + 1;
+        for (const int at : {1, whole.asks.load() / 3, whole.asks.load() * 2 / 3}) {
+            SCOPED_TRACE(at);
+            StopAtAsk job(at);
+            EXPECT_THROW(run(offset, true, job), JobCancelled);
+            // Every thread's last ask, and the waiting thread's own between the groups.
+            EXPECT_LE(job.asksAfter.load(), 2 * threads);
+        }
     }
 }
 

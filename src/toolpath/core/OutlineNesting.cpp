@@ -102,6 +102,108 @@ OutlinesCrossError::OutlinesCrossError(std::size_t firstIndex, std::size_t secon
 {
 }
 
+namespace {
+
+// The precision the unions of the self-crossing check round to.
+constexpr int kCrossingPrecision = 4;
+
+using GridPoint = std::pair<std::int64_t, std::int64_t>;
+
+std::int64_t gridCross(const GridPoint &o, const GridPoint &a, const GridPoint &b)
+{
+    return (a.first - o.first) * (b.second - o.second) -
+           (a.second - o.second) * (b.first - o.first);
+}
+
+int gridSide(const GridPoint &o, const GridPoint &a, const GridPoint &b)
+{
+    const std::int64_t c = gridCross(o, a, b);
+    return c > 0 ? 1 : (c < 0 ? -1 : 0);
+}
+
+// Whether q, on the line through a and b, lies within their box.
+bool gridWithin(const GridPoint &a, const GridPoint &b, const GridPoint &q)
+{
+    return std::min(a.first, b.first) <= q.first && q.first <= std::max(a.first, b.first) &&
+           std::min(a.second, b.second) <= q.second && q.second <= std::max(a.second, b.second);
+}
+
+// Whether segments ab and cd share a point, touching included.
+bool gridSegmentsMeet(const GridPoint &a, const GridPoint &b, const GridPoint &c,
+                      const GridPoint &d)
+{
+    const int s1 = gridSide(a, b, c), s2 = gridSide(a, b, d);
+    const int s3 = gridSide(c, d, a), s4 = gridSide(c, d, b);
+    if (s1 * s2 < 0 && s3 * s4 < 0)
+        return true;
+    return (s1 == 0 && gridWithin(a, b, c)) || (s2 == 0 && gridWithin(a, b, d)) ||
+           (s3 == 0 && gridWithin(c, d, a)) || (s4 == 0 && gridWithin(c, d, b));
+}
+
+// Whether the path, on the integer grid the check's unions round it to, plainly neither winds
+// twice nor both ways: a simple polygon, repeated points aside, whose edges meet only their
+// neighbours at their shared vertex. Such a polygon is its own union under every fill rule,
+// so the unions could only say it does not cross itself: a board's thousands of pads are told
+// so without four sweeps each. False when unsure, and the unions decide: a point off the range
+// whose products stay exact, or more edge pairs to compare than the unions cost.
+bool plainOnGrid(const Clip::PathD &path)
+{
+    const double scale = Clip::ScaleForPrecision(kCrossingPrecision);
+    // Differences of two coordinates times another difference stay within 63 bits.
+    constexpr double kLargest = 536870912.0;
+    std::vector<GridPoint> p;
+    p.reserve(path.size());
+    for (const Clip::PointD &v : path) {
+        const double x = v.x * scale, y = v.y * scale;
+        if (!(std::fabs(x) <= kLargest && std::fabs(y) <= kLargest))
+            return false;
+        // Rounded half away from zero, as the unions round.
+        const GridPoint q{std::llround(x), std::llround(y)};
+        if (p.empty() || p.back() != q)
+            p.push_back(q);
+    }
+    while (p.size() > 1 && p.front() == p.back())
+        p.pop_back();
+    const std::size_t n = p.size();
+    if (n < 3)
+        return false;
+    // Three points never wind twice or both ways. Past three, an edge running back along the one
+    // before it leaves an end on an edge that is no neighbour of it, which the sweep meets.
+    if (n == 3)
+        return true;
+    // Edges by their left end; each compared with those starting before its right end.
+    std::vector<std::uint32_t> edges(n);
+    for (std::size_t i = 0; i < n; ++i)
+        edges[i] = std::uint32_t(i);
+    const auto lowX = [&](std::uint32_t e) { return std::min(p[e].first, p[(e + 1) % n].first); };
+    std::sort(edges.begin(), edges.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return lowX(a) < lowX(b); });
+    const std::size_t budget = 32 * n + 1024;
+    std::size_t compared = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::uint32_t e = edges[k];
+        const GridPoint &a = p[e], &b = p[(e + 1) % n];
+        const std::int64_t highX = std::max(a.first, b.first);
+        const std::int64_t lowY = std::min(a.second, b.second);
+        const std::int64_t highY = std::max(a.second, b.second);
+        for (std::size_t m = k + 1; m < n && lowX(edges[m]) <= highX; ++m) {
+            if (++compared > budget)
+                return false;
+            const std::uint32_t f = edges[m];
+            if ((e + 1) % n == f || (f + 1) % n == e)
+                continue;
+            const GridPoint &c = p[f], &d = p[(f + 1) % n];
+            if (std::max(c.second, d.second) < lowY || std::min(c.second, d.second) > highY)
+                continue;
+            if (gridSegmentsMeet(a, b, c, d))
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 bool outlineCrossesItself(const cavc::Path3f &outline)
 {
     if (outline.size() < 4)
@@ -110,13 +212,15 @@ bool outlineCrossesItself(const cavc::Path3f &outline)
     path[0].reserve(outline.size());
     for (const cavc::PolylineVertex<float> &v : outline.vertices)
         path[0].push_back({v.x, v.y});
+    if (plainOnGrid(path[0]))
+        return false;
     // A simple outline winds once round what it encloses, one way. Crossing itself, it winds
     // the other way round a lobe (a bow-tie) or twice round a loop; touching itself at a
     // vertex, or running back along itself, it does neither. Slivers below kSliver are the
     // drawing's rounding, not lobes.
     constexpr double kSliver = 1e-4; // mm²
     auto area = [&path](Clip::FillRule rule) {
-        return std::fabs(Clip::Area(Clip::Union(path, rule, 4)));
+        return std::fabs(Clip::Area(Clip::Union(path, rule, kCrossingPrecision)));
     };
     const double positive = area(Clip::FillRule::Positive);
     const double negative = area(Clip::FillRule::Negative);

@@ -1,5 +1,6 @@
 #include <toolpath/core/OutlineNesting.h>
 
+#include <geometry/Clipper.h>
 #include <geometry/RingLevelStop.h>
 #include <platform/Job.h>
 
@@ -185,6 +186,117 @@ TEST(OutlineNesting, OutlineCrossingItselfIsAnError)
         EXPECT_EQ(toolpath::findNestingParents({nestOutline(points)}),
                   (std::vector<std::int32_t>{-1}));
     }
+}
+
+// Whether an outline winds both ways round some area, or twice round some, by Clipper's unions
+// under each fill rule, slivers of the rounding aside: what crossing itself means.
+bool windsBothWaysOrTwice(const OutlinePoints &points)
+{
+    if (points.size() < 4)
+        return false;
+    Clip::PathsD path(1);
+    for (const glm::vec2 &p : points)
+        path[0].push_back({double(p.x), double(p.y)});
+    const auto area = [&](Clip::FillRule rule) {
+        return std::fabs(Clip::Area(Clip::Union(path, rule, 4)));
+    };
+    constexpr double kSliver = 1e-4;
+    const double positive = area(Clip::FillRule::Positive);
+    const double negative = area(Clip::FillRule::Negative);
+    if (positive > kSliver && negative > kSliver)
+        return true;
+    return area(Clip::FillRule::NonZero) - area(Clip::FillRule::EvenOdd) > kSliver;
+}
+
+// A comb: a long back edge under many teeth, so that one edge spans every other one's x.
+// With cross, the tooth at the far end of the back edge dips through it.
+OutlinePoints comb(int teeth, bool cross)
+{
+    OutlinePoints points{{0, 0}, {float(2 * teeth), 0}};
+    for (int k = teeth - 1; k >= 0; --k) {
+        const float x = float(2 * k);
+        points.push_back({x + 1.5f, 1});
+        points.push_back({x + 1.5f, 5});
+        points.push_back({x + 0.5f, 5});
+        points.push_back({x + 0.5f, 1});
+    }
+    if (cross)
+        points[2].y = -1.0f;
+    return points;
+}
+
+// The check's answer is the unions' answer whatever the outline: simple ones, with points in
+// line or repeated, ones touching themselves at a vertex or running back along themselves,
+// edges a fraction of the unions' grid apart, and crossings between edges far apart in x.
+TEST(OutlineNesting, SelfCrossingIsWhatTheUnionsSay)
+{
+    // The unions' grid at their precision: 2^-14 mm.
+    const float g = 1.0f / 16384.0f;
+    struct Outline
+    {
+        const char *name;
+        OutlinePoints points;
+    };
+    const std::vector<Outline> table{
+        {"square", nestRect(0, 0, 10, 10)},
+        {"clockwise square", {{0, 0}, {0, 10}, {10, 10}, {10, 0}}},
+        {"points in line", {{0, 0}, {5, 0}, {10, 0}, {10, 5}, {10, 10}, {0, 10}}},
+        {"repeated points", {{0, 0}, {0, 0}, {10, 0}, {10, 10}, {10, 10}, {0, 10}, {0, 0}}},
+        {"triangle and a repeat", {{0, 0}, {10, 0}, {5, 8}, {0, 0}}},
+        {"spike back along an edge", {{0, 0}, {10, 0}, {10, 10}, {10, 5}, {10, 12}, {0, 10}}},
+        {"flat", {{0, 0}, {5, 0}, {10, 0}, {5, 0}}},
+        {"bow-tie", {{0, 0}, {10, 10}, {10, 0}, {0, 10}}},
+        {"bow-tie through a vertex", {{0, 0}, {5, 5}, {10, 10}, {10, 0}, {5, 5}, {0, 10}}},
+        {"twice round", {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {1, 1}, {9, 1}, {9, 9}, {1, 9}}},
+        {"lobes at a vertex", {{0, 0}, {5, 5}, {10, 0}, {10, 10}, {5, 5}, {0, 10}}},
+        {"slit", {{0, 0}, {10, 0}, {10, 10}, {5, 10}, {5, 5}, {5, 10}, {0, 10}}},
+        {"corner overshot by a hair",
+         {{0, 0}, {10.001f, 0}, {10.001f, 0.001f}, {10, -0.001f}, {10, 10}, {0, 10}}},
+        {"edges a third of the grid apart",
+         {{0, 0}, {10, 0}, {10, 2}, {1, 2}, {1, 2 + g / 3}, {10, 2 + g / 3}, {10, 4}, {0, 4}}},
+        {"edges two grid steps apart",
+         {{0, 0}, {10, 0}, {10, 2}, {1, 2}, {1, 2 + 2 * g}, {10, 2 + 2 * g}, {10, 4}, {0, 4}}},
+        {"a loop a grid step long",
+         {{0, 0},
+          {10, 0},
+          {10, 5},
+          {5 + g, 5},
+          {5 + g, 5 + 4 * g},
+          {5 - g, 5 - 4 * g},
+          {5 - g, 5},
+          {0, 5}}},
+        {"comb", comb(40, false)},
+        {"comb crossed far off", comb(40, true)},
+        {"long comb", comb(700, false)},
+        {"long comb crossed far off", comb(700, true)},
+    };
+    for (const Outline &o : table) {
+        SCOPED_TRACE(o.name);
+        EXPECT_EQ(toolpath::outlineCrossesItself(nestOutline(o.points).polyline),
+                  windsBothWaysOrTwice(o.points));
+    }
+    // Outlines drawn at random on a coarse grid cross, touch and overlap themselves in every
+    // way; a few are moved by part of a step of the unions' grid.
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> cell(0, 5);
+    std::uniform_int_distribution<int> sizes(4, 9);
+    std::uniform_int_distribution<int> nudge(-2, 2);
+    int crossing = 0, plain = 0;
+    for (int k = 0; k < 3000; ++k) {
+        OutlinePoints points(std::size_t(sizes(random)));
+        for (glm::vec2 &p : points)
+            p = {float(cell(random)), float(cell(random))};
+        if (k % 3 == 0)
+            for (glm::vec2 &p : points)
+                p += glm::vec2(float(nudge(random)), float(nudge(random))) * (g / 2);
+        const bool expected = windsBothWaysOrTwice(points);
+        (expected ? crossing : plain) += 1;
+        ASSERT_EQ(toolpath::outlineCrossesItself(nestOutline(points).polyline), expected)
+            << "outline " << k;
+    }
+    // Both answers came up often.
+    EXPECT_GT(crossing, 300);
+    EXPECT_GT(plain, 300);
 }
 
 // The parents every pair's relation gives, pairs taken in order and the first best fit kept.
