@@ -442,6 +442,46 @@ TEST(RingGroupLevels, WorkAheadFromAStepTheLevelDidNotTakeIsDropped)
     }
 }
 
+// A small board: one region around a grid of pads of many sizes, so that the gaps between them
+// close at every level as a whole board's do.
+Clip::PathsD padGrid()
+{
+    Clip::PathsD board{{{0, 0}, {40, 0}, {40, 30}, {0, 30}}};
+    unsigned seed = 7;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return double((seed >> 8) % 10000) / 10000.0;
+    };
+    for (int i = 0; i < 12; ++i)
+        for (int j = 0; j < 9; ++j) {
+            const double w = 0.6 + 1.6 * next(), h = 0.6 + 1.6 * next();
+            const double x = 1 + i * 3.2 + 0.4 * next(), y = 1 + j * 3.2 + 0.4 * next();
+            board.push_back(rect(x, y, w, h, true));
+        }
+    return board;
+}
+
+// The board's checks fail level after level and each smaller step holds a ring too small to
+// keep, so every level takes the step's retry, and starts from rings the level before asked
+// ahead with the offsets it was guessed to take; the last levels' checks pass or take other
+// steps. The same rings, chains, distances and finishing contours as the levels worked one
+// after another with nothing run ahead.
+TEST(RingGroupLevels, BoardLevelsRetryingTheSmallerStepGiveTheLevelsWorkedInTurn)
+{
+    const Clip::PathsD board = padGrid();
+    struct Case
+    {
+        double offset, first, second;
+    };
+    const Case cases[] = {{-0.25, -0.3, 0}, {-0.25, -0.45, 0}, {-0.4, -0.3, 0}, {-0.4, -0.45, 0.1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.offset) + " first " + std::to_string(c.first));
+        const std::uint64_t inTurn = levelsDigest(board, c.offset, c.first, c.second, 1000, false,
+                                                  std::numeric_limits<std::size_t>::max());
+        EXPECT_EQ(levelsDigest(board, c.offset, c.first, c.second, 1000, false, 0), inTurn);
+    }
+}
+
 // Stop said at any ask of the level-per-step form, with levels under way ahead of their
 // checks, ends the pass with JobCancelled and asks no more.
 TEST(RingGroupLevels, StopWithWorkAheadEndsThePass)
