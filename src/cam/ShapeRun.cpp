@@ -434,7 +434,8 @@ void ShapeRun::storePasses(const PathGenParams &params, const PathHelper *helper
     cut.params = params;
     if (!helper)
         return;
-    auto merged = std::make_shared<const std::vector<PathMove>>(mergeRepeatedTravels(helper->moves));
+    auto merged =
+        std::make_shared<const std::vector<PathMove>>(mergeRepeatedTravels(helper->moves));
     if (merged->empty())
         return;
     // The time is summed beside the preview's pieces; on a short list whoever asks first runs it.
@@ -499,18 +500,23 @@ void ShapeRun::cutGroupsSideBySide(const Groups &groups, PathGenParams &params, 
     const double share = 1.0 / double(std::max<std::size_t>(cutting.size(), 1));
     std::mutex shares;
     double groupsDone = 0.0;
+    std::size_t groupsEnded = 0;
+    double told = -1.0;
     const auto advance = [&](double &mine, double inGroup) {
-        double at = 0.0;
-        {
-            const std::lock_guard<std::mutex> lock(shares);
-            if (inGroup > mine) {
-                groupsDone += inGroup - mine;
-                mine = inGroup;
-            }
-            at = groupsDone;
+        const std::lock_guard<std::mutex> lock(shares);
+        bool last = false;
+        if (inGroup > mine) {
+            groupsDone += inGroup - mine;
+            mine = inGroup;
+            last = mine >= 1.0 && ++groupsEnded == cutting.size();
         }
-        const double inTool = std::min(1.0, at * share);
-        serial.progress((double(m_tool) + inTool) / double(m_toolCount), m_stage);
+        const double inTool = std::min(1.0, groupsDone * share);
+        const double at = (double(m_tool) + inTool) / double(m_toolCount);
+        if (!last && at - told < m_in.progressStep)
+            return;
+        // Told under the lock, which the step makes rare: the reports keep their order.
+        told = at;
+        serial.progress(at, m_stage);
     };
     // Handed out largest first, each cut into its own place: a whole board's region beside
     // thousands of pads is the run's longest task, and waited behind the small ones before.

@@ -68,6 +68,10 @@ struct ShapeRunInput
     // passes as one after another. Only without an observer (its steps come in order) and
     // without lastWork. The job is then asked and told from those threads, one at a time.
     bool groupsSideBySide = true;
+    // Side by side, a pass that moves the run's progress by less than this since the last
+    // report is not told (the last group's end always is): thousands of small groups' passes
+    // took the job's locks from every worker. Finer than any bar shows, renewals included.
+    double progressStep = 1e-4;
 };
 
 struct Profile2DInput;

@@ -914,22 +914,24 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
     // Dropped unread, its last copy gone (another guess, a retry, Stop), an offset and its
     // growth stop at their next check instead of running on to their end on a worker.
     const auto levelOffset = [precision, grownArea](Clip::PathsD from, double delta, double back,
-                                                    bool grows, bool aside) {
-        return Offset([precision, grownArea, from = std::move(from), delta, back, grows, aside] {
-            Stage o;
-            o.rings =
-                std::make_shared<const Clip::PathsD>(offsetLevelByColumns(from, delta, precision));
-            if (grows)
-                o.own = Clip::Area(from);
-            if (grows && aside)
-                o.grownAside = AsideTask<std::optional<double>>(
-                    [grownArea, own = o.own, rings = o.rings, back] {
-                        return grownArea(own, *rings, back);
-                    });
-            else if (grows)
-                o.grown = grownArea(o.own, *o.rings, back);
-            return o;
-        });
+                                                    bool grows, bool aside, bool posted) {
+        return Offset(
+            [precision, grownArea, from = std::move(from), delta, back, grows, aside] {
+                Stage o;
+                o.rings = std::make_shared<const Clip::PathsD>(
+                    offsetLevelByColumns(from, delta, precision));
+                if (grows)
+                    o.own = Clip::Area(from);
+                if (grows && aside)
+                    o.grownAside = AsideTask<std::optional<double>>(
+                        [grownArea, own = o.own, rings = o.rings, back] {
+                            return grownArea(own, *rings, back);
+                        });
+                else if (grows)
+                    o.grown = grownArea(o.own, *o.rings, back);
+                return o;
+            },
+            posted);
     };
     Offset next;
     Clip::PathsD nextFrom;
@@ -953,10 +955,12 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
     std::vector<Guess> guesses;
     // The offsets after the step of the level after this one, guessed with ahead.
     std::vector<Guess> aheadGuesses;
-    const auto guessOffset = [precision](Clip::PathsD from, double delta) {
-        return Guess{delta, AsideTask<Clip::PathsD>([precision, from = std::move(from), delta] {
-                         return offsetLevelByColumns(from, delta, precision);
-                     })};
+    const auto guessOffset = [precision](Clip::PathsD from, double delta, bool posted) {
+        return Guess{delta, AsideTask<Clip::PathsD>(
+                                [precision, from = std::move(from), delta] {
+                                    return offsetLevelByColumns(from, delta, precision);
+                                },
+                                posted)};
     };
     // Whether this level starts from the rings the guesses were made from, asked once.
     int fromGuessed = -1;
@@ -979,7 +983,8 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
     double d = distance;
     RingLinkBoundary boundary = linkBoundary(state);
     // Past the first level the links start: the boundary is indexed on the workers meanwhile.
-    if (!state.firstLevel && count > 0)
+    const bool indexesAhead = pointCount(paths) >= state.asidePoints;
+    if (!state.firstLevel && count > 0 && indexesAhead)
         boundary.indexAhead();
     ChainBoxes boxes;
     // Each pass is one level; the next starts from this level's kept rings at the step.
@@ -987,6 +992,8 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
         throwIfRingLevelsCancelled();
         const Clip::PathsD &P = *heldP;
         const double D = state.offset;
+        // Whether this level's work aside goes to the workers or waits for the loop to ask.
+        const bool posts = pointCount(P) >= state.asidePoints;
         if (P.size() == 1 && d * d * kRingPi > std::fabs(Clip::Area(P[0])) && d < 0) {
             if (!state.firstLevel)
                 ringLeftMiddles(state, boundary, boxes, P, {}, d, offset);
@@ -1001,7 +1008,10 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
         AsideTask<Clip::PathsD> reference;
         if (state.firstLevel && F != 0.0 && (count > 1 || state.keepReferenceRegion))
             reference = AsideTask<Clip::PathsD>(
-                [precision, P = heldP, F] { return offsetLevelByColumns(*P, F + 0.002, precision); });
+                [precision, P = heldP, F] {
+                    return offsetLevelByColumns(*P, F + 0.002, precision);
+                },
+                posts);
         const bool asksGrowth = !state.firstLevel && F != 0.0;
         const bool takesNext = next.valid() && nextDistance == d && nextFrom == P;
         // Whether this level's growth is asked aside, so that the levels go on beside it.
@@ -1023,7 +1033,7 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
             for (const double delta : asked)
                 if (std::none_of(guesses.begin(), guesses.end(),
                                  [delta](const Guess &g) { return g.delta == delta; }))
-                    guesses.push_back(guessOffset(P, delta));
+                    guesses.push_back(guessOffset(P, delta, posts));
             fromGuessed = 1;
         }
         // The level after this one, from the rings this level keeps should it end as the one
@@ -1043,10 +1053,10 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
             classifyRings(L, aheadFrom, outers, holes);
             if (aheadFrom.empty())
                 return;
-            ahead = levelOffset(aheadFrom, D, -D, true, true);
+            ahead = levelOffset(aheadFrom, D, -D, true, true, posts);
             if (withGuesses)
                 for (const double delta : offsetsBesides(lastTaken, D))
-                    aheadGuesses.push_back(guessOffset(aheadFrom, delta));
+                    aheadGuesses.push_back(guessOffset(aheadFrom, delta, posts));
         };
         const bool looksAhead = growthAside && count > 1 && !state.startUnset;
         const bool fromStep = lastTaken.empty() || lastTaken.back() == d;
@@ -1128,10 +1138,11 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
         // while the level's rings are filed: on a whole board it costs a good part of a level.
         AsideTask<bool> rough;
         if (!state.firstLevel && !K.empty() && stepLeavesPieces(D, levelReach(state)))
-            rough = AsideTask<bool>([P = heldP, K = std::shared_ptr<const Clip::PathsD>(heldK),
-                                     reach = levelReach(state), precision] {
-                return leavesPiecesRoughly(*P, *K, reach, precision);
-            });
+            rough = AsideTask<bool>(
+                [P = heldP, K = std::shared_ptr<const Clip::PathsD>(heldK),
+                 reach = levelReach(state),
+                 precision] { return leavesPiecesRoughly(*P, *K, reach, precision); },
+                posts);
         // The next level goes from these rings by the step, growth asked after the first.
         guesses.clear();
         if (count > 1 && !K.empty()) {
@@ -1144,7 +1155,7 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
                 nextAside = true;
             } else {
                 nextAside = F != 0.0 && manyPoints;
-                next = levelOffset(K, D, -D, F != 0.0, manyPoints);
+                next = levelOffset(K, D, -D, F != 0.0, manyPoints, posts);
             }
             for (const double delta : offsetsBesides(taken, D)) {
                 const auto early =
@@ -1153,14 +1164,14 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
                 if (fromAhead && early != aheadGuesses.end() && early->rings.valid())
                     guesses.push_back(std::move(*early));
                 else
-                    guesses.push_back(guessOffset(K, delta));
+                    guesses.push_back(guessOffset(K, delta, posts));
             }
             // Before the pass's first check its smaller step and retry go beside the offset.
             if (F != 0.0 && !lastFailed.has_value() && manyPoints)
                 for (const double delta : {F * kFactor04, F * kFactor04 * kFactor11})
                     if (std::none_of(guesses.begin(), guesses.end(),
                                      [delta](const Guess &g) { return g.delta == delta; }))
-                        guesses.push_back(guessOffset(K, delta));
+                        guesses.push_back(guessOffset(K, delta, posts));
         }
         ahead = Offset();
         aheadFrom.clear();
@@ -1173,7 +1184,7 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
             throwIfRingLevelsCancelled();
             finishFirstLevel(state, boundary, reference.valid() ? reference.take() : Clip::PathsD(),
                              P, K, d, Clip::JoinType::Round, 2.0, grownKept);
-            if (count > 1)
+            if (count > 1 && indexesAhead)
                 boundary.indexAhead();
         }
         state.firstLevel = false;

@@ -15,8 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -117,7 +119,8 @@ struct Case
     bool large = false;
 };
 
-cam::OperationResult run(const Case &c, bool sideBySide, JobContext &job)
+cam::OperationResult run(const Case &c, bool sideBySide, JobContext &job,
+                         double progressStep = cam::ShapeRunInput().progressStep)
 {
     static const std::vector<cam::LineShape> flat = board(false);
     static const std::vector<cam::LineShape> raised = board(true);
@@ -159,6 +162,7 @@ cam::OperationResult run(const Case &c, bool sideBySide, JobContext &job)
     in.tabs = &tabs;
     in.depths = c.depths;
     in.groupsSideBySide = sideBySide;
+    in.progressStep = progressStep;
     return cam::runShapes(in, job, nullptr, nullptr);
 }
 
@@ -231,8 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"outside_own_depths", OnPathOutside, cam::GroupDepths::ObjectTop, false},
                     Case{"offset_one_large", Offset, cam::GroupDepths::Request, false, true},
                     Case{"zigzag_one_large", TwoWay, cam::GroupDepths::Request, false, true},
-                    Case{"inside_one_large", OnPathInside, cam::GroupDepths::Request, false,
-                         true}),
+                    Case{"inside_one_large", OnPathInside, cam::GroupDepths::Request, false, true}),
     [](const testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
 
 // Says stop from the given ask on and counts the asks after it, from any thread.
@@ -261,9 +264,9 @@ private:
 // The same with one large group beside the small ones, which go through lanes of their own.
 TEST(ShapeGroupsSideBySideStop, EndsTheRunAtTheNextAskOfEachThread)
 {
-    for (const Case &offset : {Case{"offset", Offset, cam::GroupDepths::Request, false},
-                               Case{"offset_one_large", Offset, cam::GroupDepths::Request, false,
-                                    true}}) {
+    for (const Case &offset :
+         {Case{"offset", Offset, cam::GroupDepths::Request, false},
+          Case{"offset_one_large", Offset, cam::GroupDepths::Request, false, true}}) {
         SCOPED_TRACE(offset.name);
         StopAtAsk whole(0);
         ASSERT_EQ(run(offset, true, whole).code, kGenerationDone);
@@ -275,6 +278,62 @@ TEST(ShapeGroupsSideBySideStop, EndsTheRunAtTheNextAskOfEachThread)
             EXPECT_THROW(run(offset, true, job), JobCancelled);
             // Every thread's last ask, and the waiting thread's own between the groups.
             EXPECT_LE(job.asksAfter.load(), 2 * threads);
+        }
+    }
+}
+
+// Keeps every report, from any thread.
+class Reports : public JobContext
+{
+public:
+    bool cancelled() const override { return false; }
+    void progress(double fraction, const QString &) override
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        values.push_back(fraction);
+    }
+    std::vector<double> values;
+
+private:
+    std::mutex m_mutex;
+};
+
+double largestMove(const std::vector<double> &values)
+{
+    double most = 0.0;
+    for (std::size_t k = 1; k < values.size(); ++k)
+        most = std::max(most, values[k] - values[k - 1]);
+    return most;
+}
+
+// Side by side, passes that move the run less than the step are not told, and no more: the
+// reports never fall back, none is further from the one before than the step and one pass,
+// and the last is the one every pass told gives.
+TEST(ShapeGroupsSideBySideProgress, TellsEveryStepAndTheEnd)
+{
+    for (const Case &c :
+         {Case{"offset", Offset, cam::GroupDepths::Request, false},
+          Case{"offset_one_large", Offset, cam::GroupDepths::Request, false, true},
+          Case{"zigzag_one_large", TwoWay, cam::GroupDepths::Request, false, true}}) {
+        SCOPED_TRACE(c.name);
+        Reports plain, everyPass;
+        ASSERT_EQ(run(c, false, plain).code, kGenerationDone);
+        ASSERT_EQ(run(c, true, everyPass, 0.0).code, kGenerationDone);
+        ASSERT_FALSE(everyPass.values.empty());
+        const double pass = std::max(largestMove(plain.values), largestMove(everyPass.values));
+        const std::size_t tools = c.kind == TwoWay ? 3 : 2;
+        for (const double step : {0.02, 0.005}) {
+            SCOPED_TRACE(step);
+            // Each tool: its start, its groups' first pass and last, and a report a step.
+            const std::size_t most = std::size_t(1.0 / step) + 3 * tools;
+            ASSERT_GT(everyPass.values.size(), most);
+            Reports shared;
+            ASSERT_EQ(run(c, true, shared, step).code, kGenerationDone);
+            ASSERT_FALSE(shared.values.empty());
+            EXPECT_TRUE(std::is_sorted(shared.values.begin(), shared.values.end()));
+            EXPECT_LE(shared.values.size(), most);
+            EXPECT_LE(largestMove(shared.values), step + pass + 1e-12);
+            EXPECT_NEAR(shared.values.back(), everyPass.values.back(), 1e-12);
         }
     }
 }

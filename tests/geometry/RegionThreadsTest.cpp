@@ -70,10 +70,10 @@ TEST(RegionThreads, GrowthShortfallSettlesOnTheWorkersAsTheFullSum)
             ring.push_back({double(p.x) / 1000, double(p.y) / 1000});
         region.push_back(std::move(ring));
     }
-    const Clip::PathsD level = Clip::SimplifyPaths(
-        Clip::InflatePathsByColumns(region, -0.05, Clip::JoinType::Round, Clip::EndType::Polygon,
-                                    2.0, 4),
-        0.001, true);
+    const Clip::PathsD level =
+        Clip::SimplifyPaths(Clip::InflatePathsByColumns(region, -0.05, Clip::JoinType::Round,
+                                                        Clip::EndType::Polygon, 2.0, 4),
+                            0.001, true);
     std::size_t points = 0;
     for (const Clip::PathD &ring : level)
         points += ring.size();
@@ -118,8 +118,8 @@ TEST(RegionThreads, LargeRingRepairKeepsTheEnginesArea)
     ClipperLib::Clipper clipper;
     clipper.AddPaths(enginePaths(shiftedGrids(60)), ClipperLib::ptSubject, true);
     ClipperLib::Paths raw;
-    ASSERT_TRUE(clipper.Execute(ClipperLib::ctUnion, raw, ClipperLib::pftNonZero,
-                                ClipperLib::pftNonZero));
+    ASSERT_TRUE(
+        clipper.Execute(ClipperLib::ctUnion, raw, ClipperLib::pftNonZero, ClipperLib::pftNonZero));
     const Clip::Bridge::RepairedRings fast =
         Clip::Bridge::repairRings(raw, true, Clip::Bridge::RepairSearch::Shortcuts);
     const Clip::Bridge::RepairedRings full =
@@ -222,8 +222,8 @@ TEST(RegionThreads, LevelFiledOnTheWorkersAsRingByRing)
     for (int level = 0; level < 3; ++level) {
         Clip::PathsD rings;
         for (int k = 0; k < 80; ++k)
-            rings.push_back(box(-300 + (k % 10) * 20 - level, -300 + (k / 10) * 20 - level,
-                                4 + 2 * level));
+            rings.push_back(
+                box(-300 + (k % 10) * 20 - level, -300 + (k / 10) * 20 - level, 4 + 2 * level));
         holeLevels.push_back(std::move(rings));
     }
     const Utility::ClipperHelper helper;
@@ -239,8 +239,8 @@ TEST(RegionThreads, LevelFiledOnTheWorkersAsRingByRing)
                      false, 0);
         for (std::size_t i = 0; i < outerLevels[level].size(); ++i) {
             const Clip::PointD at =
-                I::attachRing(helper, outerLevels[level][i], PathRelation::SecondInside,
-                              oneOuters, boundary, nullptr, oneOuterBoxes);
+                I::attachRing(helper, outerLevels[level][i], PathRelation::SecondInside, oneOuters,
+                              boundary, nullptr, oneOuterBoxes);
             if (i == 0)
                 oneStart = I::narrowPoint(at);
         }
@@ -300,9 +300,11 @@ TEST(RegionThreads, BoundaryIndexedAheadAnswersAsIndexedWhenAsked)
 }
 
 // The outer then hole chains of region's group levels by offset after first, and the distance
-// reached last; levels of aheadPoints points or more are worked ahead on the workers.
+// reached last; levels of aheadPoints points or more are worked ahead on the workers, and
+// levels of asidePoints or more hand their work aside to them.
 std::vector<Clip::PathsD> groupLevelChains(const Clip::PathsD &region, double offset, double first,
-                                           double secondRadius, std::size_t aheadPoints)
+                                           double secondRadius, std::size_t aheadPoints,
+                                           std::size_t asidePoints = 0)
 {
     Utility::ClipperHelper helper;
     Utility::RingChainState state;
@@ -313,6 +315,7 @@ std::vector<Clip::PathsD> groupLevelChains(const Clip::PathsD &region, double of
     state.referenceRegion = region;
     state.clipperHelper = &helper;
     state.levelAheadPoints = aheadPoints;
+    state.asidePoints = asidePoints;
     Utility::runRingGroupLevels(state, region, 1000, first);
     std::vector<Clip::PathsD> out = state.outerChains;
     out.insert(out.end(), state.holeChains.begin(), state.holeChains.end());
@@ -373,6 +376,80 @@ TEST(RegionThreads, GroupLevelsDropWorkAheadFromStepsNotTaken)
     ASSERT_GT(inTurn.size(), 1u);
     for (int round = 0; round < 3; ++round)
         EXPECT_TRUE(chains(0) == inTurn) << round;
+}
+
+// A square ring of side w at (x, y) traced with n points a side, counter-clockwise.
+Clip::PathD tracedSquare(double x, double y, double w, int n)
+{
+    Clip::PathD out;
+    const double step = w / n;
+    for (int i = 0; i < n; ++i)
+        out.push_back({x + i * step, y});
+    for (int i = 0; i < n; ++i)
+        out.push_back({x + w, y + i * step});
+    for (int i = 0; i < n; ++i)
+        out.push_back({x + w - i * step, y + w});
+    for (int i = 0; i < n; ++i)
+        out.push_back({x, y + w - i * step});
+    return out;
+}
+
+// Levels below the point count where a worker's hand-over costs more than their work run
+// their offsets, guesses and checks themselves: the chains of work handed to the workers,
+// for tiny pads and for small ones beside a region large enough to go aside, with the levels
+// worked ahead or not.
+TEST(RegionThreads, SmallGroupLevelsRunTheirWorkAsideThemselvesAsOnTheWorkers)
+{
+    auto hole = [](double x, double y, double w, double h) {
+        return Clip::PathD{{x, y + h}, {x + w, y + h}, {x + w, y}, {x, y}};
+    };
+    Clip::PathsD pads;
+    for (int i = 0; i < 6; ++i)
+        pads.push_back({{i * 3.0, 0}, {i * 3.0 + 1.2, 0}, {i * 3.0 + 1.2, 0.8}, {i * 3.0, 0.8}});
+    Clip::PathsD large{tracedSquare(0, 0, 60, 400)};
+    for (int i = 0; i < 5; ++i) {
+        large.push_back(hole(5 + i * 11, 10, 6, 6));
+        large.push_back(hole(5 + i * 11 + 6, 12.5, 5, 1));
+    }
+    large.push_back(hole(8, 40, 44, 2.2));
+    struct Case
+    {
+        const char *name;
+        Clip::PathsD region;
+        double offset, first, secondRadius;
+    };
+    const std::vector<Case> cases{
+        {"one tiny pad", {pads[0]}, -0.3, -0.2, 0.05},
+        {"a traced pad", {tracedSquare(0, 0, 2, 40)}, -0.25, -0.15, 0.05},
+        {"a pad with a slot", {tracedSquare(0, 0, 4, 3), hole(1, 1.8, 2, 0.3)}, -0.4, -0.25, 0.0},
+        {"a large region", large, -3, -2, 0.1},
+    };
+    constexpr std::size_t kAll = std::numeric_limits<std::size_t>::max();
+    for (const Case &c : cases)
+        for (const std::size_t ahead : {std::size_t(0), kAll}) {
+            const auto onWorkers =
+                groupLevelChains(c.region, c.offset, c.first, c.secondRadius, ahead, 0);
+            ASSERT_GT(onWorkers.size(), 1u) << c.name;
+            for (const std::size_t aside : {std::size_t(1024), std::size_t(2000), kAll})
+                EXPECT_TRUE(groupLevelChains(c.region, c.offset, c.first, c.secondRadius, ahead,
+                                             aside) == onWorkers)
+                    << c.name << " ahead " << ahead << " aside " << aside;
+        }
+    // Many small regions side by side, each its own group as a board's pads are, on every
+    // worker at once.
+    std::vector<std::vector<Clip::PathsD>> expected;
+    for (const Clip::PathD &pad : pads)
+        expected.push_back(groupLevelChains({pad}, -0.3, -0.2, 0.05, kAll, 0));
+    std::vector<std::vector<Clip::PathsD>> got(pads.size() * 4);
+    std::vector<std::thread> groups;
+    for (std::size_t k = 0; k < got.size(); ++k)
+        groups.emplace_back([&, k] {
+            got[k] = groupLevelChains({pads[k % pads.size()]}, -0.3, -0.2, 0.05, kAll, kAll);
+        });
+    for (std::thread &t : groups)
+        t.join();
+    for (std::size_t k = 0; k < got.size(); ++k)
+        EXPECT_TRUE(got[k] == expected[k % pads.size()]) << k;
 }
 
 } // namespace

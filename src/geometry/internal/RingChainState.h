@@ -45,6 +45,10 @@ struct RingChainState
     // The level-per-step form offsets the level after a level ahead of its growth check when
     // the level is offset by columns: below, the offset is cheap beside the task.
     std::size_t levelAheadPoints = Clip::Bridge::kColumnMinPoints;
+    // The level-per-step form runs the offsets and checks it would hand aside itself for a
+    // level of fewer points: a small region's ring costs less to offset than the lock and
+    // wake-up of a worker, and thousands of such levels made the shared queue a bottleneck.
+    std::size_t asidePoints = 1024;
     // Receives the finishing contours; not owned, must outlive the run.
     ClipperHelper *clipperHelper = nullptr;
 };

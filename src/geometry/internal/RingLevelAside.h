@@ -26,16 +26,18 @@ template <typename Result> class AsideTask : public geometry::SideTask<Result>
 
 public:
     AsideTask() = default;
+    // Unposted, it is run by the loop when it asks (see SideTask).
     template <typename Work>
-    explicit AsideTask(Work work)
+    explicit AsideTask(Work work, bool posted = true)
         : Side(typename Side::DroppableWork(
-              [work = std::move(work)](const std::atomic<bool> &dropped) mutable {
-                  // A worker has no job; the loop's outlives its own wait.
-                  const JobContext *waiter = ringLevelJob();
-                  const RingLevelJobAside aside;
-                  const RingLevelDropScope drop(dropped, waiter);
-                  return work();
-              }))
+                   [work = std::move(work)](const std::atomic<bool> &dropped) mutable {
+                       // A worker has no job; the loop's outlives its own wait.
+                       const JobContext *waiter = ringLevelJob();
+                       const RingLevelJobAside aside;
+                       const RingLevelDropScope drop(dropped, waiter);
+                       return work();
+                   }),
+               posted)
     {
     }
     // The waits of the level loop on a worker's offset end at a Stop (see

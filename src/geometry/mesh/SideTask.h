@@ -28,12 +28,15 @@ public:
               DroppableWork([work = std::move(work)](const std::atomic<bool> &) { return work(); }))
     {
     }
-    explicit SideTask(DroppableWork work)
+    // Unposted, the work waits for its first asker alone: for work smaller than what handing
+    // it to a worker costs (the queue's lock, a worker's wake-up), run where it is needed.
+    explicit SideTask(DroppableWork work, bool posted = true)
     {
         auto state = std::make_shared<State>(std::move(work));
         result_ = state->promise.get_future().share();
         d = std::make_shared<Handle>(state);
-        ThreadPool::lasting().enqueue([state] { state->run(); });
+        if (posted)
+            ThreadPool::lasting().enqueue([state] { state->run(); });
     }
 
     bool valid() const { return d != nullptr; }
