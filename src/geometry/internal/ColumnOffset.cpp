@@ -11,6 +11,8 @@
 #include "mesh/SharedEach.h"
 #include "mesh/ThreadPool.h"
 
+#include <platform/LargePages.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -297,6 +299,9 @@ bool offsetColumns(const ColumnPlan &plan, double delta, JoinType joinType, doub
                    double arcTolerance, const char *operation, Take take,
                    std::vector<double> *areas = nullptr, ColumnSettle *settle = nullptr)
 {
+    // A whole board's level frees and takes back its columns' and its repair's hundreds of
+    // megabytes several times a second.
+    LargePages::keepFreedMemory();
     const std::size_t count = plan.lines.size() + 1;
     std::vector<ClipperLib::Paths> kept(count);
     if (areas)
