@@ -175,7 +175,68 @@ void WholeBoardOffset(benchmark::State &state)
     state.counters["points"] = double(pointsOf(set));
 }
 
+// The growth check of an engraving level: the rings the step keeps grown back by the step,
+// their area against the level's own, beside Clipper 1's growth of the same rings in one run.
+// Counters as above, and whether the columns settled the check short ("short").
+void GrowthCheck(benchmark::State &state)
+{
+    const Clip::PathsD &set = levelSet(1);
+    if (set.empty()) {
+        state.SkipWithError("gerbv's ekf2 example is absent");
+        return;
+    }
+    constexpr double kStep = 0.0259;
+    // The engraving bit's first offset and the check's limit as the ring levels take them.
+    constexpr double kFirst = 0.05875;
+    const double limit = kFirst * kFirst * 3.141592653589793 * 4;
+    const Clip::PathsD kept = Clip::SimplifyPaths(
+        Clip::InflatePathsByColumns(set, -kStep, Clip::JoinType::Round, Clip::EndType::Polygon,
+                                    2.0, kPrecision),
+        0.001, true);
+    const double own = Clip::Area(set);
+    const double scale = std::pow(10.0, kPrecision);
+    ClipperLib::Paths engineSet;
+    for (const Clip::PathD &ring : kept) {
+        ClipperLib::Path path;
+        for (const Clip::PointD &p : ring)
+            path.push_back({ClipperLib::cInt(std::llround(p.x * scale)),
+                            ClipperLib::cInt(std::llround(p.y * scale))});
+        engineSet.push_back(std::move(path));
+    }
+    Took ours, reference;
+    bool fellShort = false;
+    for (auto _ : state) {
+        const Took a = measure([&] {
+            fellShort = !Clip::InflatedAreaUnlessShort(kept, kStep, kPrecision, own, limit);
+        });
+        const Took b = measure([&] {
+            ClipperLib::ClipperOffset engine(2.0, std::log10(2.0 + kStep * scale) * 0.25);
+            engine.AddPaths(engineSet, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+            ClipperLib::Paths out;
+            engine.Execute(out, kStep * scale);
+            benchmark::DoNotOptimize(out);
+        });
+        state.SetIterationTime(a.wall);
+        ours.wall += a.wall;
+        ours.cpu += a.cpu;
+        ours.faults += a.faults;
+        reference.wall += b.wall;
+        reference.cpu += b.cpu;
+        reference.faults += b.faults;
+    }
+    const double n = double(state.iterations());
+    state.counters["cpu_s"] = ours.cpu / n;
+    state.counters["faults"] = ours.faults / n;
+    state.counters["ref_s"] = reference.wall / n;
+    state.counters["ref_cpu_s"] = reference.cpu / n;
+    state.counters["ref_faults"] = reference.faults / n;
+    state.counters["short"] = fellShort ? 1.0 : 0.0;
+    state.counters["points"] = double(pointsOf(kept));
+}
+
 } // namespace
+
+BENCHMARK(GrowthCheck)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 BENCHMARK(WholeBoardOffset)
     ->ArgNames({"tool", "reference"})
