@@ -65,9 +65,10 @@ void freeZeroed(void *data, std::size_t bytes);
 // touched. For storage no object lives in.
 void release(void *data, std::size_t bytes);
 
-// Lets the allocator keep the memory it is given back for up to a second before its pages return
-// to the system: mimalloc, where the program links it, gives them back 25 ms after they are
-// freed, and glibc hands back any heap top or mapped block as it is freed. Work that frees and
+// Lets the allocator keep the memory it is given back for the next blocks: mimalloc, where the
+// program links it, gives the pages back a second after they are freed instead of 25 ms; glibc
+// serves blocks below 32 MiB from its heap and keeps up to 64 MiB of free heap top in each
+// arena, where it mapped large blocks apart and handed any free top back. Work that frees and
 // takes back tens of megabytes several times a second (a software GL's frames, a board's ring
 // levels) would take every page fault again, and each return stops every thread of the process
 // to flush its mappings. Takes effect once per process; any thread.
