@@ -395,10 +395,48 @@ bool offsetColumns(const ColumnPlan &plan, double delta, JoinType joinType, doub
     return true;
 }
 
+// Consecutive edges of a ring, edge i running from vertex i - 1 (the last for 0) to vertex
+// i, with the x range they span: a column passes over the runs out of its reach, so a ring
+// across a whole board is not walked by every column it crosses.
+struct EdgeRun
+{
+    std::size_t ring = 0;
+    std::size_t first = 0;
+    std::size_t end = 0;
+    RingSpan span;
+};
+
+constexpr std::size_t kBoundRunEdges = 64;
+
+// The runs of every ring, in the rings' and their edges' order.
+std::vector<EdgeRun> edgeRuns(const ClipperLib::Paths &rings)
+{
+    std::vector<EdgeRun> runs;
+    for (std::size_t k = 0; k < rings.size(); ++k) {
+        const ClipperLib::Path &ring = rings[k];
+        const std::size_t n = ring.size();
+        for (std::size_t first = 0; first < n; first += kBoundRunEdges) {
+            EdgeRun run;
+            run.ring = k;
+            run.first = first;
+            run.end = std::min(n, first + kBoundRunEdges);
+            const ClipperLib::IntPoint &from = ring[first == 0 ? n - 1 : first - 1];
+            run.span = {from.X, from.X};
+            for (std::size_t i = first; i < run.end; ++i) {
+                run.span.minX = std::min(run.span.minX, ring[i].X);
+                run.span.maxX = std::max(run.span.maxX, ring[i].X);
+            }
+            runs.push_back(run);
+        }
+    }
+    return runs;
+}
+
 // The bound of column c of keptAreaBounds: the rings' contributions to the column in the rings'
 // and their edges' order, as a walk over all columns adds them, so that each column comes out
-// the same whichever thread works it out. A ring out of the column's reach adds nothing.
-double columnBound(const ClipperLib::Paths &rings, const std::vector<RingSpan> &spans,
+// the same whichever thread works it out. A run of edges out of the column's reach adds
+// nothing.
+double columnBound(const ClipperLib::Paths &rings, const std::vector<EdgeRun> &runs,
                    const std::vector<ClipperLib::cInt> &lines, long double r, std::size_t c)
 {
     const bool firstColumn = c == 0, lastColumn = c == lines.size();
@@ -413,13 +451,13 @@ double columnBound(const ClipperLib::Paths &rings, const std::vector<RingSpan> &
         return (lastColumn || hi >= x0 - r) && (firstColumn || lo < x1 + r);
     };
     long double area = 0.0L, length = 0.0L, turn = 0.0L, concave = 0.0L;
-    for (std::size_t k = 0; k < rings.size(); ++k) {
-        const ClipperLib::Path &ring = rings[k];
-        const std::size_t n = ring.size();
-        if (n == 0 || !reaches(static_cast<long double>(spans[k].minX),
-                               static_cast<long double>(spans[k].maxX)))
+    for (const EdgeRun &run : runs) {
+        if (!reaches(static_cast<long double>(run.span.minX),
+                     static_cast<long double>(run.span.maxX)))
             continue;
-        for (std::size_t i = 0; i < n; ++i) {
+        const ClipperLib::Path &ring = rings[run.ring];
+        const std::size_t n = ring.size();
+        for (std::size_t i = run.first; i < run.end; ++i) {
             const ClipperLib::IntPoint &a = ring[i == 0 ? n - 1 : i - 1];
             const ClipperLib::IntPoint &b = ring[i];
             const long double ax = a.X, ay = a.Y, bx = b.X, by = b.Y;
@@ -483,18 +521,15 @@ std::vector<double> keptAreaBounds(const ClipperLib::Paths &rings,
 {
     const std::size_t count = lines.size() + 1;
     const long double r = static_cast<long double>(delta) + 4.0L;
-    std::vector<RingSpan> spans(rings.size());
-    for (std::size_t k = 0; k < rings.size(); ++k)
-        if (!rings[k].empty())
-            spans[k] = spanOf(rings[k]);
+    const std::vector<EdgeRun> runs = edgeRuns(rings);
     std::vector<double> bounds(count);
-    // A whole board's rings, walked once for each column they reach: on this thread alone,
-    // as long as a good part of the columns' offsets after it.
+    // A whole board's rings, walked once for each column their runs reach: on this thread
+    // alone, as long as a good part of the columns' offsets after it.
     if (count == 1)
-        bounds[0] = columnBound(rings, spans, lines, r, 0);
+        bounds[0] = columnBound(rings, runs, lines, r, 0);
     else
         geometry::SharedEach(geometry::ThreadPool::lasting(), count, [&](std::size_t c) {
-            bounds[c] = columnBound(rings, spans, lines, r, c);
+            bounds[c] = columnBound(rings, runs, lines, r, c);
         }).finish(geometry::noCheck, 0.0, 0.0);
     return bounds;
 }
