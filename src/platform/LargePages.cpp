@@ -10,6 +10,14 @@
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+#if __has_include(<mimalloc.h>) && __has_include(<dlfcn.h>)
+#include <dlfcn.h>
+#include <mimalloc.h>
+#define FENRIK_HAS_MIMALLOC_H
+#endif
 
 namespace LargePages {
 
@@ -174,6 +182,28 @@ std::size_t BackgroundTouch::stop()
         m_thread.join();
     }
     return m_touched.load(std::memory_order_acquire);
+}
+
+void keepFreedMemory()
+{
+    static const bool once = [] {
+#ifdef FENRIK_HAS_MIMALLOC_H
+        // Looked up, not linked: the allocator goes into programs, never into this library.
+        using OptionSet = void (*)(mi_option_t, long);
+        if (auto *set = reinterpret_cast<OptionSet>(dlsym(RTLD_DEFAULT, "mi_option_set"))) {
+            set(mi_option_decommit_delay, 1000);
+            return true;
+        }
+#endif
+#ifdef __GLIBC__
+        // The ceilings glibc's own dynamic thresholds rise to (fixing one stops the other
+        // rising): at most 64 MiB of free top stays in each arena.
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+#endif
+        return true;
+    }();
+    (void)once;
 }
 
 } // namespace LargePages

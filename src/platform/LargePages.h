@@ -65,6 +65,15 @@ void freeZeroed(void *data, std::size_t bytes);
 // touched. For storage no object lives in.
 void release(void *data, std::size_t bytes);
 
+// Lets the allocator keep the memory it is given back for the next blocks: mimalloc, where the
+// program links it, gives the pages back a second after they are freed instead of 25 ms; glibc
+// serves blocks below 32 MiB from its heap and keeps up to 64 MiB of free heap top in each
+// arena, where it mapped large blocks apart and handed any free top back. Work that frees and
+// takes back tens of megabytes several times a second (a software GL's frames, a board's ring
+// levels) would take every page fault again, and each return stops every thread of the process
+// to flush its mappings. Takes effect once per process; any thread.
+void keepFreedMemory();
+
 // Writes to the pages of `bytes` of fresh memory at `data`, from the start on, on a thread of
 // its own, until it is stopped. Where no thread can be started it touches nothing.
 class BackgroundTouch

@@ -1,5 +1,6 @@
 // The first-touch helpers write only inside the range they are given: the bytes around it
-// belong to other objects of the heap.
+// belong to other objects of the heap. Memory the allocator is given back is kept for the next
+// block rather than faulted in again, as the kernel counts the faults.
 
 #include <platform/LargePages.h>
 
@@ -7,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -15,6 +17,7 @@
 
 #if defined(__linux__)
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #endif
 
@@ -165,4 +168,41 @@ TEST(LargePages, TouchReachesEveryPageOfTheRangeAndNoOther)
 
 #endif
 
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__) &&   \
+    !(defined(__has_feature) && (__has_feature(address_sanitizer) || __has_feature(thread_sanitizer)))
+
+long minorFaults()
+{
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    return use.ru_minflt;
+}
+
+// A board's level frees its tens of megabytes and takes as many again at once: the second
+// block finds the first's pages still there. glibc on its own maps a block this large apart
+// and unmaps it when it is freed.
+TEST(LargePages, FreedMemoryServesTheNextBlockWithoutFaults)
+{
+    LargePages::keepFreedMemory();
+    constexpr std::size_t kBytes = std::size_t(16) << 20;
+    const auto faultsOfABlock = [] {
+        const long before = minorFaults();
+        auto *block = static_cast<volatile char *>(std::malloc(kBytes));
+        if (!block)
+            return -1L;
+        for (std::size_t at = 0; at < kBytes; at += kPage)
+            block[at] = 1;
+        const long faults = minorFaults() - before;
+        std::free(const_cast<char *>(block));
+        return faults;
+    };
+    ASSERT_GE(faultsOfABlock(), 0);
+    const long again = faultsOfABlock();
+    ASSERT_GE(again, 0);
+    EXPECT_LT(again, long(kBytes / kPage / 16));
+}
+
+#endif
+
 } // namespace
+

@@ -11,6 +11,8 @@
 #include "mesh/SharedEach.h"
 #include "mesh/ThreadPool.h"
 
+#include <platform/LargePages.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -297,6 +299,9 @@ bool offsetColumns(const ColumnPlan &plan, double delta, JoinType joinType, doub
                    double arcTolerance, const char *operation, Take take,
                    std::vector<double> *areas = nullptr, ColumnSettle *settle = nullptr)
 {
+    // A whole board's level frees and takes back its columns' and its repair's hundreds of
+    // megabytes several times a second.
+    LargePages::keepFreedMemory();
     const std::size_t count = plan.lines.size() + 1;
     std::vector<ClipperLib::Paths> kept(count);
     if (areas)
@@ -390,6 +395,112 @@ bool offsetColumns(const ColumnPlan &plan, double delta, JoinType joinType, doub
     return true;
 }
 
+// Consecutive edges of a ring, edge i running from vertex i - 1 (the last for 0) to vertex
+// i, with the x range they span: a column passes over the runs out of its reach, so a ring
+// across a whole board is not walked by every column it crosses.
+struct EdgeRun
+{
+    std::size_t ring = 0;
+    std::size_t first = 0;
+    std::size_t end = 0;
+    RingSpan span;
+};
+
+constexpr std::size_t kBoundRunEdges = 64;
+
+// The runs of every ring, in the rings' and their edges' order.
+std::vector<EdgeRun> edgeRuns(const ClipperLib::Paths &rings)
+{
+    std::vector<EdgeRun> runs;
+    for (std::size_t k = 0; k < rings.size(); ++k) {
+        const ClipperLib::Path &ring = rings[k];
+        const std::size_t n = ring.size();
+        for (std::size_t first = 0; first < n; first += kBoundRunEdges) {
+            EdgeRun run;
+            run.ring = k;
+            run.first = first;
+            run.end = std::min(n, first + kBoundRunEdges);
+            const ClipperLib::IntPoint &from = ring[first == 0 ? n - 1 : first - 1];
+            run.span = {from.X, from.X};
+            for (std::size_t i = first; i < run.end; ++i) {
+                run.span.minX = std::min(run.span.minX, ring[i].X);
+                run.span.maxX = std::max(run.span.maxX, ring[i].X);
+            }
+            runs.push_back(run);
+        }
+    }
+    return runs;
+}
+
+// The bound of column c of keptAreaBounds: the rings' contributions to the column in the rings'
+// and their edges' order, as a walk over all columns adds them, so that each column comes out
+// the same whichever thread works it out. A run of edges out of the column's reach adds
+// nothing.
+double columnBound(const ClipperLib::Paths &rings, const std::vector<EdgeRun> &runs,
+                   const std::vector<ClipperLib::cInt> &lines, long double r, std::size_t c)
+{
+    const bool firstColumn = c == 0, lastColumn = c == lines.size();
+    const long double lo = firstColumn ? -std::numeric_limits<long double>::infinity()
+                                       : static_cast<long double>(lines[c - 1]);
+    const long double hi = lastColumn ? std::numeric_limits<long double>::infinity()
+                                      : static_cast<long double>(lines[c]);
+    // Whether an edge from x0 to x1 reaches the column, widened by r: the column holding
+    // x0 - r (the lower one on a line) is this one or one before it, and the column holding
+    // x1 + r this one or one after it.
+    const auto reaches = [&](long double x0, long double x1) {
+        return (lastColumn || hi >= x0 - r) && (firstColumn || lo < x1 + r);
+    };
+    long double area = 0.0L, length = 0.0L, turn = 0.0L, concave = 0.0L;
+    for (const EdgeRun &run : runs) {
+        if (!reaches(static_cast<long double>(run.span.minX),
+                     static_cast<long double>(run.span.maxX)))
+            continue;
+        const ClipperLib::Path &ring = rings[run.ring];
+        const std::size_t n = ring.size();
+        for (std::size_t i = run.first; i < run.end; ++i) {
+            const ClipperLib::IntPoint &a = ring[i == 0 ? n - 1 : i - 1];
+            const ClipperLib::IntPoint &b = ring[i];
+            const long double ax = a.X, ay = a.Y, bx = b.X, by = b.Y;
+            const long double x0 = std::min(ax, bx), x1 = std::max(ax, bx);
+            if (!reaches(x0, x1))
+                continue;
+            const ClipperLib::IntPoint &next = ring[i + 1 == n ? 0 : i + 1];
+            const long double dx = bx - ax, dy = by - ay;
+            const long double edge = std::hypot(dx, dy);
+            if (dx != 0.0L) {
+                // The edge's part in the column, its area as the engine's sign takes it.
+                const long double u0 = std::max(x0, lo), u1 = std::min(x1, hi);
+                if (u1 > u0) {
+                    const long double y0 = ay + (u0 - ax) / dx * dy;
+                    const long double y1 = ay + (u1 - ax) / dx * dy;
+                    area -= (dx > 0 ? 1 : -1) * (u1 - u0) * (y0 + y1) / 2;
+                }
+                const long double w0 = std::max(x0, lo - r), w1 = std::min(x1, hi + r);
+                if (w1 > w0)
+                    length += (w1 - w0) / std::fabs(dx) * edge;
+            } else if (ax >= lo - r && ax <= hi + r) {
+                length += edge;
+            }
+            if (bx >= lo - r && bx <= hi + r) {
+                const long double ex = static_cast<long double>(next.X) - bx;
+                const long double ey = static_cast<long double>(next.Y) - by;
+                const long double cross = dx * ey - dy * ex;
+                const long double dot = dx * ex + dy * ey;
+                // A needle's tip, or a repeated vertex, takes the widest wedge there is.
+                if (cross > 0)
+                    turn += std::atan2(cross, dot);
+                else if (cross == 0 && dot <= 0)
+                    turn += kPi;
+                else if (cross < 0)
+                    concave += 1;
+            }
+        }
+    }
+    // Held in doubles, which round by far less than the slack the check allows.
+    return static_cast<double>(area + r * length + r * r / 2 * turn +
+                               (length + r * turn + 2 * r * concave) / 2);
+}
+
 // Bounds on the area each column keeps of the rings grown by delta > 0 with round joins, in
 // column order. Let X be what the rings wind over, their winding nowhere below 0 (a level's
 // rings: a union, simplified), and r = delta and four units. The engine's walk round each ring
@@ -410,73 +521,16 @@ std::vector<double> keptAreaBounds(const ClipperLib::Paths &rings,
 {
     const std::size_t count = lines.size() + 1;
     const long double r = static_cast<long double>(delta) + 4.0L;
-    std::vector<long double> area(count, 0.0L), length(count, 0.0L), turn(count, 0.0L),
-        concave(count, 0.0L);
-    const auto lowOf = [&lines](std::size_t c) {
-        return c == 0 ? -std::numeric_limits<long double>::infinity()
-                      : static_cast<long double>(lines[c - 1]);
-    };
-    const auto highOf = [&lines](std::size_t c) {
-        return c == lines.size() ? std::numeric_limits<long double>::infinity()
-                                 : static_cast<long double>(lines[c]);
-    };
-    // The column holding x, the lower one on a line.
-    const auto columnOf = [&lines](long double x) {
-        return static_cast<std::size_t>(std::lower_bound(lines.begin(), lines.end(), x,
-                                                         [](ClipperLib::cInt line, long double v) {
-                                                             return static_cast<long double>(line) <
-                                                                    v;
-                                                         }) -
-                                        lines.begin());
-    };
-    for (const ClipperLib::Path &ring : rings) {
-        const std::size_t n = ring.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            const ClipperLib::IntPoint &a = ring[i == 0 ? n - 1 : i - 1];
-            const ClipperLib::IntPoint &b = ring[i];
-            const ClipperLib::IntPoint &next = ring[i + 1 == n ? 0 : i + 1];
-            const long double ax = a.X, ay = a.Y, bx = b.X, by = b.Y;
-            const long double dx = bx - ax, dy = by - ay;
-            const long double edge = std::hypot(dx, dy);
-            const long double x0 = std::min(ax, bx), x1 = std::max(ax, bx);
-            const std::size_t first = columnOf(x0 - r), last = columnOf(x1 + r);
-            for (std::size_t c = first; c <= last && c < count; ++c) {
-                const long double lo = lowOf(c), hi = highOf(c);
-                if (dx != 0.0L) {
-                    // The edge's part in the column, its area as the engine's sign takes it.
-                    const long double u0 = std::max(x0, lo), u1 = std::min(x1, hi);
-                    if (u1 > u0) {
-                        const long double y0 = ay + (u0 - ax) / dx * dy;
-                        const long double y1 = ay + (u1 - ax) / dx * dy;
-                        area[c] -= (dx > 0 ? 1 : -1) * (u1 - u0) * (y0 + y1) / 2;
-                    }
-                    const long double w0 = std::max(x0, lo - r), w1 = std::min(x1, hi + r);
-                    if (w1 > w0)
-                        length[c] += (w1 - w0) / std::fabs(dx) * edge;
-                } else if (ax >= lo - r && ax <= hi + r) {
-                    length[c] += edge;
-                }
-                if (bx >= lo - r && bx <= hi + r) {
-                    const long double ex = static_cast<long double>(next.X) - bx;
-                    const long double ey = static_cast<long double>(next.Y) - by;
-                    const long double cross = dx * ey - dy * ex;
-                    const long double dot = dx * ex + dy * ey;
-                    // A needle's tip, or a repeated vertex, takes the widest wedge there is.
-                    if (cross > 0)
-                        turn[c] += std::atan2(cross, dot);
-                    else if (cross == 0 && dot <= 0)
-                        turn[c] += kPi;
-                    else if (cross < 0)
-                        concave[c] += 1;
-                }
-            }
-        }
-    }
-    // Held in doubles, which round by far less than the slack the check allows.
+    const std::vector<EdgeRun> runs = edgeRuns(rings);
     std::vector<double> bounds(count);
-    for (std::size_t c = 0; c < count; ++c)
-        bounds[c] = static_cast<double>(area[c] + r * length[c] + r * r / 2 * turn[c] +
-                                        (length[c] + r * turn[c] + 2 * r * concave[c]) / 2);
+    // A whole board's rings, walked once for each column their runs reach: on this thread
+    // alone, as long as a good part of the columns' offsets after it.
+    if (count == 1)
+        bounds[0] = columnBound(rings, runs, lines, r, 0);
+    else
+        geometry::SharedEach(geometry::ThreadPool::lasting(), count, [&](std::size_t c) {
+            bounds[c] = columnBound(rings, runs, lines, r, c);
+        }).finish(geometry::noCheck, 0.0, 0.0);
     return bounds;
 }
 

@@ -44,6 +44,7 @@
 #include "../scene/gizmo/TransformGizmo.h"
 
 #include <geometry/PointFrames.h>
+#include <platform/LargePages.h>
 #include <slicer/AreaSlicer.h>
 
 #include <QString>
@@ -52,15 +53,6 @@
 
 #include <cstdio>
 #include <cstring>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-#if __has_include(<mimalloc.h>) && __has_include(<dlfcn.h>)
-#include <dlfcn.h>
-#include <mimalloc.h>
-#define FENRIK_HAS_MIMALLOC_H
-#endif
 
 namespace {
 
@@ -76,16 +68,11 @@ void logLine(const char *text)
 }
 
 // A software GL bins a frame's triangles in memory it frees once the frame is drawn: tens of
-// megabytes for a model of a million triangles. glibc hands the heap's free top back to the
-// kernel, and the next frame takes all those page faults again (up to a third of its time).
-// Up to a bound the heap keeps it instead. Both thresholds are the ceilings glibc's own dynamic
-// thresholds rise to (fixing one stops the other rising), so at most 64 MiB of free top stays
-// in each arena: threads that allocate (imports, the stock simulation) keep up to that each, as
-// glibc itself does once it has freed one mapped block of nearly 32 MiB. mimalloc, where the
-// program links it, keeps those blocks, but gives their pages back 25 ms after they are freed,
-// shorter than such a frame: a second's delay spans the frames of the largest models and still
-// returns them once the view is idle. A GPU's driver bins elsewhere, so there the allocator is
-// left as it is.
+// megabytes for a model of a million triangles, which the next frame would take all the page
+// faults for again (up to a third of its time) once the allocator gave it back. A second's
+// delay (LargePages::keepFreedMemory) spans the frames of the largest models and still returns
+// them once the view is idle. A GPU's driver bins elsewhere, so there the allocator is left as
+// it is.
 void keepFrameMemory()
 {
     static const bool once = [] {
@@ -94,18 +81,7 @@ void keepFrameMemory()
         const auto *renderer = reinterpret_cast<const char *>(glGetString(GL_RENDERER));
         if (!renderer || (!std::strstr(renderer, "llvmpipe") && !std::strstr(renderer, "softpipe")))
             return false;
-#ifdef FENRIK_HAS_MIMALLOC_H
-        // Looked up, not linked: the allocator goes into programs, never into this library.
-        using OptionSet = void (*)(mi_option_t, long);
-        if (auto *set = reinterpret_cast<OptionSet>(dlsym(RTLD_DEFAULT, "mi_option_set"))) {
-            set(mi_option_decommit_delay, 1000);
-            return true;
-        }
-#endif
-#ifdef __GLIBC__
-        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
-#endif
+        LargePages::keepFreedMemory();
         return true;
     }();
     (void)once;
