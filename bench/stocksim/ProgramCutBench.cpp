@@ -28,6 +28,9 @@
 // the stock it left; a thread count leaving another stock than one thread's ends its row with
 // an error.
 //
+// BM_SessionCut: the same programs through DexelMillingSession as the program drives it (see
+// there), beside the per-cell brute force and the library's cut.
+//
 // BM_InProgramCut: the program's own simulator (the simulation view's) on the same program
 // text, its 0.1 mm grid and the same brute force; arguments the program, the thread count, the
 // stamps (0 kept from the run before, as a replay started again or sought back finds them; 1
@@ -50,6 +53,9 @@
 
 #include <simulation/dexel/DexelSimulator.h>
 #include <stocksim/CompressData.h>
+#include <stocksim/DexelMillingSession.h>
+#include <stocksim/SessionClock.h>
+#include <stocksim/ToolMapSource.h>
 #include <stocksim/ToolSolids.h>
 #include <stocksim/ToolSweep.h>
 
@@ -59,6 +65,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -69,6 +76,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <time.h>
@@ -601,6 +609,137 @@ BENCHMARK(BM_InProgramCut)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InProgramCut)
     ->ArgsProduct({{0, 1, 2, 3}, {1, 4}, {0}, {1}})
+    ->Unit(benchmark::kMillisecond);
+
+// The session makes its maps on its own thread: setting the thread count there gives its cut
+// the workers of a machine with that many cores, as omp_get_max_threads() is what it asks.
+class ThreadCountMaps final : public ToolMapSource
+{
+public:
+    explicit ThreadCountMaps(int threads) : m_threads(threads) {}
+    bool buildMaps(const ToolMapRequest &request, std::vector<ToolDexelMap> &out,
+                   const std::atomic<bool> *cancel) override
+    {
+        omp_set_num_threads(m_threads);
+        return m_cpu.buildMaps(request, out, cancel);
+    }
+
+private:
+    int m_threads;
+    CpuToolMapSource m_cpu;
+};
+
+// The steady clock, remembering when the session first asked it the time: the run asks as its
+// cutting starts, the stock and the maps built.
+class CutStartClock final : public SessionClock
+{
+public:
+    TimePoint now() override
+    {
+        const TimePoint t = m_steady.now();
+        TimePoint none{};
+        m_first.compare_exchange_strong(none, t);
+        return t;
+    }
+    void waitUntil(std::condition_variable &condition, std::unique_lock<std::mutex> &lock,
+                   TimePoint deadline, const std::function<bool()> &done) override
+    {
+        m_steady.waitUntil(condition, lock, deadline, done);
+    }
+    TimePoint first() const { return m_first.load(); }
+
+private:
+    SteadySessionClock m_steady;
+    std::atomic<TimePoint> m_first{TimePoint{}};
+};
+
+// The program through DexelMillingSession as the program drives it. Arguments: the program,
+// the thread count, the road: 0 the whole program at once in steps of 500 moves (the voxel
+// rebuild and the export), 1 the simulation view's run at its fastest preset (64 moves a step
+// grown by the session's tuning, no pacing), the deltas taken and acknowledged as they come as
+// the view does; then the cell as BM_ProgramCut's. The timing runs from the session's first
+// step to its end, the stock settled there, the stock and maps it builds first left out.
+// "x_cell" the per-cell brute force's time over that, "library_ms" BM_ProgramCut's cut timed
+// beside it and "x_library" its time over the session's. The stock the session leaves must be
+// the library's, bit for bit; it is checked on every run.
+void BM_SessionCut(benchmark::State &state)
+{
+    const int which = int(state.range(0));
+    const int threads = int(state.range(1));
+    const bool view = state.range(2) != 0;
+    const int cellIndex = int(state.range(3));
+    const float cell = kCells[cellIndex];
+    const BruteForces &brute = bruteForces(which, 0, cellIndex);
+    const Program &p = program(which, 0, cellIndex);
+    double seconds = 0;
+    double perCell = 0;
+    double library = 0;
+    std::vector<float> tops;
+    CompressData data;
+    std::uint64_t libraryHash = 0;
+    for (auto _ : state) {
+        if (brute.perCell > 0)
+            perCell += timedPerCellBruteForce(p, tops);
+        data = p.data;
+        omp_set_num_threads(threads);
+        const auto l0 = std::chrono::steady_clock::now();
+        while (data.nextMove < data.totalMoves)
+            advanceMoves(32768, data, nullptr, threads, nullptr);
+        library += std::chrono::duration<double>(std::chrono::steady_clock::now() - l0).count();
+        if (libraryHash == 0)
+            libraryHash = bench::columnsHash(data.columns);
+        auto clock = std::make_shared<CutStartClock>();
+        DexelMillingSession session(clock, std::make_shared<ThreadCountMaps>(threads));
+        if (view) {
+            session.StartCNC(p.cnc, cell, 64, 64, false, {});
+            session.SetSpeedPreset(DexelMillingSession::SpeedPreset::Factor12);
+            session.SetPaused(false);
+            std::shared_ptr<const MillingPreviewDelta> delta;
+            while (!session.IsFinished()) {
+                if (session.TryTakePreviewDelta(delta))
+                    session.AcknowledgePreviewDelta(delta->version);
+                else
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        } else {
+            session.StartCNCFinalResult(p.cnc, cell, 500, 500, false, {});
+        }
+        session.Wait();
+        const auto t1 = std::chrono::steady_clock::now();
+        const double cut = std::chrono::duration<double>(t1 - clock->first()).count();
+        seconds += cut;
+        state.SetIterationTime(cut);
+        std::uint64_t hash = 0;
+        session.VisitSharedVolumeWithVersion(
+            [&](const CompressVolume &v, const MillingProgress &, int) {
+                hash = bench::columnsHash(v.columns);
+            });
+        if (hash != libraryHash) {
+            std::fprintf(stderr, "session stock %016llx, library stock %016llx\n",
+                         static_cast<unsigned long long>(hash),
+                         static_cast<unsigned long long>(libraryHash));
+            state.SkipWithError("the session's stock differs from the library's");
+            break;
+        }
+    }
+    if (state.iterations() == 0 || seconds <= 0)
+        return;
+    const double each = seconds / double(state.iterations());
+    state.counters["threads"] = threads;
+    if (brute.perCell > 0) {
+        state.counters["x_cell"] = perCell / seconds;
+        state.counters["cell_ms"] = 1e3 * perCell / double(state.iterations());
+    }
+    state.counters["cut_ms"] = 1e3 * each;
+    state.counters["library_ms"] = 1e3 * library / double(state.iterations());
+    state.counters["x_library"] = library / seconds;
+    state.SetLabel(std::string(programName(which)) + (view ? ", view run" : ", whole program") +
+                   (cellIndex == 0 ? ", 0.1 mm" : ", 0.05 mm"));
+}
+
+BENCHMARK(BM_SessionCut)
+    ->ArgsProduct({{0, 2, 3}, {1, 4}, {0, 1}, {1}})
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
