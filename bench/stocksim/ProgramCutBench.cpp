@@ -29,7 +29,8 @@
 // an error.
 //
 // BM_SessionCut: the same programs through DexelMillingSession as the program drives it (see
-// there), beside the per-cell brute force and the library's cut.
+// there), beside the per-cell brute force and the library's cut. BM_ProgramFloor: one write
+// per column the program lowers, the least a cut does, beside the per-cell brute force.
 //
 // BM_InProgramCut: the program's own simulator (the simulation view's) on the same program
 // text, its 0.1 mm grid and the same brute force; arguments the program, the thread count, the
@@ -317,8 +318,9 @@ double ballLowest(const double c[2], const double a[3], const double d[3], doubl
 }
 
 // One pass per move over the columns of its footprint's box, each lowered to the moving tool's
-// least height over its centre. Only the flat ends and balls the programs have.
-bool perCellBruteForce(const Program &p, std::vector<float> &top)
+// least height over its centre. Only the flat ends and balls the programs have. Not exact:
+// every column of the box to the move's lowest point instead, the visits without the geometry.
+bool perCellBruteForce(const Program &p, std::vector<float> &top, bool exact = true)
 {
     const CompressVolume &grid = p.data;
     const long nx = long(grid.countX), ny = long(grid.countY);
@@ -347,8 +349,9 @@ bool perCellBruteForce(const Program &p, std::vector<float> &top)
         for (long y = y0; y <= y1; ++y)
             for (long x = x0; x <= x1; ++x) {
                 const double c[2] = {(double(x) + 0.5) * s, (double(y) + 0.5) * s};
-                const double h =
-                    ball ? ballLowest(c, a, d, radius) : flatEndLowest(c, a, d, radius);
+                const double h = !exact ? std::min(a[2], a[2] + d[2])
+                                 : ball ? ballLowest(c, a, d, radius)
+                                        : flatEndLowest(c, a, d, radius);
                 float &column = top[std::size_t(y * nx + x)];
                 column = std::min(column, float(h));
             }
@@ -524,6 +527,98 @@ BENCHMARK(BM_ProgramCut)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProgramCut)
     ->ArgsProduct({{0, 1}, {1}, {2, 3}, {0, 1, 2}, {0}})
+    ->Unit(benchmark::kMillisecond);
+
+// The least any cut of the program must do: one write per column its footprints lower, each
+// column once, in row order, spans of neighbours together (the columns the per-cell brute
+// force lowered, each given the height it found there). Arguments: the program, the thread
+// count, what is written: 0 one float per column (a height field), 1 one float in each
+// column's record (the records' cache lines), 2 the per-cell brute force's own visits, every
+// column of every move's footprint box, without its geometry (one thread); then the cell.
+// "x_cell" the per-cell brute force's time over the floor's, timed beside it: how far above
+// what memory allows the brute force lies; "columns" the columns the program lowers.
+void BM_ProgramFloor(benchmark::State &state)
+{
+    const int which = int(state.range(0));
+    const int threads = int(state.range(1));
+    const bool records = state.range(2) == 1;
+    const bool visits = state.range(2) == 2;
+    const int cellIndex = int(state.range(3));
+    const BruteForces &brute = bruteForces(which, 0, cellIndex);
+    const Program &p = program(which, 0, cellIndex);
+    if (brute.perCellTops.empty()) {
+        state.SkipWithError("no per-cell brute force for this program");
+        return;
+    }
+    const std::size_t nx = std::size_t(p.data.countX);
+    const std::size_t ny = std::size_t(p.data.countY);
+    // Per row, the spans [begin, end) of lowered columns.
+    std::vector<std::vector<std::array<std::size_t, 2>>> spans(ny);
+    std::size_t lowered = 0;
+    for (std::size_t y = 0; y < ny; ++y)
+        for (std::size_t x = 0; x < nx; ++x) {
+            if (!(brute.perCellTops[y * nx + x] < stocksimtest::kStockHeight))
+                continue;
+            ++lowered;
+            auto &row = spans[y];
+            if (!row.empty() && row.back()[1] == x)
+                row.back()[1] = x + 1;
+            else
+                row.push_back({x, x + 1});
+        }
+    std::vector<float> heights(p.data.columns.size(), stocksimtest::kStockHeight);
+    std::vector<DexelColumn> columns = p.data.columns;
+    double seconds = 0;
+    double perCell = 0;
+    std::vector<float> tops;
+    for (auto _ : state) {
+        perCell += timedPerCellBruteForce(p, tops);
+        if (visits) {
+            heights.assign(heights.size(), stocksimtest::kStockHeight);
+            const auto t0 = std::chrono::steady_clock::now();
+            perCellBruteForce(p, heights, false);
+            const double floor =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            benchmark::DoNotOptimize(heights.data());
+            seconds += floor;
+            state.SetIterationTime(floor);
+            continue;
+        }
+        const auto t0 = std::chrono::steady_clock::now();
+#pragma omp parallel for schedule(static) num_threads(threads)
+        for (std::size_t y = 0; y < ny; ++y)
+            for (const auto &[begin, end] : spans[y])
+                for (std::size_t x = begin; x < end; ++x) {
+                    const std::size_t k = y * nx + x;
+                    if (records)
+                        columns[k].segments[0][1] = tops[k];
+                    else
+                        heights[k] = tops[k];
+                }
+        const double floor =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        benchmark::DoNotOptimize(heights.data());
+        benchmark::DoNotOptimize(columns.data());
+        seconds += floor;
+        state.SetIterationTime(floor);
+    }
+    state.counters["threads"] = threads;
+    state.counters["columns"] = double(lowered);
+    state.counters["x_cell"] = perCell / seconds;
+    state.counters["cell_ms"] = 1e3 * perCell / double(state.iterations());
+    state.counters["floor_ms"] = 1e3 * seconds / double(state.iterations());
+    static const char *const kKinds[] = {", height field", ", records", ", footprint visits"};
+    state.SetLabel(std::string(programName(which)) + kKinds[state.range(2)] +
+                   (cellIndex == 0 ? ", 0.1 mm" : ", 0.05 mm"));
+}
+
+BENCHMARK(BM_ProgramFloor)
+    ->ArgsProduct({{0, 2, 3}, {1, 4}, {0, 1}, {1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProgramFloor)
+    ->ArgsProduct({{0, 2, 3}, {1}, {2}, {1}})
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 void BM_InProgramCut(benchmark::State &state)
