@@ -249,11 +249,14 @@ Clip::PathsD combOfArms()
 
 std::uint64_t levelsDigest(const Clip::PathsD &region, double offset, double first, double second,
                            int count, bool loopForm = true,
-                           std::size_t aheadPoints = Clip::Bridge::kColumnMinPoints)
+                           std::size_t aheadPoints = Clip::Bridge::kColumnMinPoints,
+                           std::size_t asidePoints = 0)
 {
     ClipperHelper helper;
     RingChainState state = stateFor(helper, region, offset, first, second);
     state.levelAheadPoints = aheadPoints;
+    // Every level's work aside on the workers, as on a large board: these sets are small.
+    state.asidePoints = asidePoints;
     if (loopForm)
         Utility::runRingChainLevels(state, region, count, first);
     else
