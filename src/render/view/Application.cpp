@@ -71,8 +71,8 @@ void logLine(const char *text)
 // megabytes for a model of a million triangles, which the next frame would take all the page
 // faults for again (up to a third of its time) once the allocator gave it back. A second's
 // delay (LargePages::keepFreedMemory) spans the frames of the largest models and still returns
-// them once the view is idle. A GPU's driver bins elsewhere, so there the allocator is left as
-// it is.
+// them once the view is idle. A GPU's driver bins elsewhere, so there the frames leave the
+// allocator as it is (a board's ring levels may still set it, for their own memory).
 void keepFrameMemory()
 {
     static const bool once = [] {
