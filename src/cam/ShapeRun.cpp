@@ -563,10 +563,13 @@ void ShapeRun::cutGroupsSideBySide(const Groups &groups, PathGenParams &params, 
             advance(mine, 1.0);
     };
     geometry::SharedEach each(geometry::ThreadPool::lasting(), large + lanes, [&](std::size_t k) {
-        if (k < large || large == 0) {
+        if (large == 0) {
             cutOne(order[k]);
             return;
         }
+        // A large group's thread goes on with the small ones once it is done.
+        if (k < large)
+            cutOne(order[k]);
         // A Stop heard in a lane's group ends the lane there.
         for (std::size_t j = nextSmall++; j < order.size(); j = nextSmall++)
             cutOne(order[j]);
