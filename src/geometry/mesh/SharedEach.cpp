@@ -1,6 +1,7 @@
 #include "SharedEach.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -66,29 +67,31 @@ struct SharedEach::State
         state->take(nullptr, 0.0, 0.0);
     }
 
-    // The next task to begin, or none once stopped.
+    // The next task to begin, or none once stopped. Without the lock: with many short tasks
+    // the threads taking them queued on it. Counted as running first, so a waiter that sees
+    // none running after a stop sees every task begun before it.
     bool begin(std::size_t &k)
     {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (next >= count)
+        if (next.load() >= count)
             return false;
-        k = next++;
-        ++running;
-        return true;
+        running.fetch_add(1);
+        k = next.fetch_add(1);
+        if (k < count)
+            return true;
+        end();
+        return false;
     }
 
     void end()
     {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (--running == 0)
-            idle.notify_all();
+        if (running.fetch_sub(1) != 1)
+            return;
+        // Under the lock: a waiter between its look at running and its wait would miss it.
+        const std::lock_guard<std::mutex> lock(mutex);
+        idle.notify_all();
     }
 
-    void stop()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        next = count;
-    }
+    void stop() { next.store(count); }
 
     void take(const std::function<void(double)> *check, double from, double to)
     {
@@ -103,7 +106,7 @@ struct SharedEach::State
                 // A failure anywhere ends the stage, not just that thread's share of it.
                 {
                     std::lock_guard<std::mutex> lock(mutex);
-                    next = count;
+                    next.store(count);
                     if (!failure)
                         failure = std::current_exception();
                 }
@@ -121,7 +124,7 @@ struct SharedEach::State
     void awaitBegun(const std::function<void(double)> *check, double at)
     {
         std::unique_lock<std::mutex> lock(mutex);
-        while (running > 0) {
+        while (running.load() > 0) {
             if (!check) {
                 idle.wait(lock);
                 continue;
@@ -136,8 +139,8 @@ struct SharedEach::State
 
     std::mutex mutex;
     std::condition_variable idle;
-    std::size_t next = 0;
-    std::size_t running = 0;
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> running{0};
     // Helpers that may still be posted, and those posted that have not begun.
     std::size_t helpersLeft = 0;
     std::size_t waitingHelpers = 0;
