@@ -199,4 +199,51 @@ TEST(SharedEach, HelpersPostedAsTheyBeginStillFillThePool)
     }
 }
 
+// Many short tasks, taken by every worker and the waiting thread at once: each is taken once,
+// none past the end, and a stop heard halfway leaves no task running once the stage is gone.
+TEST(SharedEach, ManyShortTasksAreTakenOnceAndAStopLeavesNoneRunning)
+{
+    struct Case
+    {
+        unsigned threads;
+        std::size_t count;
+        bool stop;
+    };
+    const unsigned all = geometry::ThreadPool::sharedWorkers();
+    const Case cases[] = {{2, 1000, false}, {all, 20000, false}, {all, 20000, true},
+                          {3, 5000, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.threads << " threads, " << c.count << " tasks"
+                                        << (c.stop ? ", stopped" : ""));
+        geometry::ThreadPool pool(c.threads);
+        // One more than the tasks: a task past the end shows there.
+        std::vector<std::atomic<int>> taken(c.count + 1);
+        std::atomic<std::size_t> begun{0}, ended{0};
+        const std::function<void(double)> check = [&](double at) {
+            if (c.stop && at >= 0.5)
+                throw Stop();
+        };
+        {
+            SharedEach stage(pool, c.count, [&](std::size_t k) {
+                ++begun;
+                ++taken[std::min(k, c.count)];
+                ++ended;
+            });
+            if (c.stop)
+                EXPECT_THROW(stage.finish(check, 0.0, 1.0), Stop);
+            else
+                stage.finish(check, 0.0, 1.0);
+            if (!c.stop)
+                EXPECT_EQ(ended.load(), c.count);
+        }
+        EXPECT_EQ(begun.load(), ended.load());
+        EXPECT_EQ(taken[c.count].load(), 0);
+        for (std::size_t k = 0; k < c.count; ++k)
+            ASSERT_LE(taken[k].load(), 1) << "task " << k;
+        if (!c.stop)
+            for (std::size_t k = 0; k < c.count; ++k)
+                ASSERT_EQ(taken[k].load(), 1) << "task " << k;
+    }
+}
+
 } // namespace sharedeach
