@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <future>
 #include <functional>
 #include <stdexcept>
@@ -150,6 +153,96 @@ TEST(SharedEach, PiecesCoverTheRangeOnceInOrder)
         }
         if (!spans.empty())
             EXPECT_EQ(spans.back().second, c.count);
+    }
+}
+
+// The helpers are posted as others begin, not all at once: a stage of long tasks must still
+// reach as many threads at once as the pool allows (the waiting thread and one helper per
+// worker), and every task is taken once. The first tasks hold until that many run together.
+TEST(SharedEach, HelpersPostedAsTheyBeginStillFillThePool)
+{
+    struct Case
+    {
+        unsigned threads;
+        std::size_t count;
+    };
+    const unsigned all = geometry::ThreadPool::sharedWorkers();
+    const Case cases[] = {{1, 1}, {1, 5}, {2, 2}, {2, 3}, {3, 40}, {all, 2}, {all, all},
+                          {all, all + 1}, {all, 200}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.threads << " threads, " << c.count << " tasks");
+        geometry::ThreadPool pool(c.threads);
+        const std::size_t together = std::min<std::size_t>(c.count, pool.concurrency() + 1);
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::size_t begun = 0;
+        std::size_t most = 0;
+        bool gaveUp = false;
+        std::vector<std::atomic<int>> taken(c.count);
+        SharedEach(pool, c.count, [&](std::size_t k) {
+            ++taken[k];
+            std::unique_lock<std::mutex> lock(mutex);
+            if (++begun > together)
+                return;
+            most = begun;
+            changed.notify_all();
+            // Generous: only a stage whose helpers never come waits this long.
+            if (!changed.wait_for(lock, std::chrono::seconds(120),
+                                  [&] { return most >= together || gaveUp; }))
+                gaveUp = true;
+            changed.notify_all();
+        }).finish({}, 0.0, 1.0);
+        EXPECT_FALSE(gaveUp);
+        EXPECT_EQ(most, together);
+        for (std::size_t k = 0; k < c.count; ++k)
+            EXPECT_EQ(taken[k].load(), 1) << "task " << k;
+    }
+}
+
+// Many short tasks, taken by every worker and the waiting thread at once: each is taken once,
+// none past the end, and a stop heard halfway leaves no task running once the stage is gone.
+TEST(SharedEach, ManyShortTasksAreTakenOnceAndAStopLeavesNoneRunning)
+{
+    struct Case
+    {
+        unsigned threads;
+        std::size_t count;
+        bool stop;
+    };
+    const unsigned all = geometry::ThreadPool::sharedWorkers();
+    const Case cases[] = {{2, 1000, false}, {all, 20000, false}, {all, 20000, true},
+                          {3, 5000, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.threads << " threads, " << c.count << " tasks"
+                                        << (c.stop ? ", stopped" : ""));
+        geometry::ThreadPool pool(c.threads);
+        // One more than the tasks: a task past the end shows there.
+        std::vector<std::atomic<int>> taken(c.count + 1);
+        std::atomic<std::size_t> begun{0}, ended{0};
+        const std::function<void(double)> check = [&](double at) {
+            if (c.stop && at >= 0.5)
+                throw Stop();
+        };
+        {
+            SharedEach stage(pool, c.count, [&](std::size_t k) {
+                ++begun;
+                ++taken[std::min(k, c.count)];
+                ++ended;
+            });
+            if (c.stop)
+                EXPECT_THROW(stage.finish(check, 0.0, 1.0), Stop);
+            else
+                stage.finish(check, 0.0, 1.0);
+            if (!c.stop)
+                EXPECT_EQ(ended.load(), c.count);
+        }
+        EXPECT_EQ(begun.load(), ended.load());
+        EXPECT_EQ(taken[c.count].load(), 0);
+        for (std::size_t k = 0; k < c.count; ++k)
+            ASSERT_LE(taken[k].load(), 1) << "task " << k;
+        if (!c.stop)
+            for (std::size_t k = 0; k < c.count; ++k)
+                ASSERT_EQ(taken[k].load(), 1) << "task " << k;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "SharedEach.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -27,29 +28,70 @@ struct SharedEach::State
     {
     }
 
-    // The next task to begin, or none once stopped.
-    bool begin(std::size_t &k)
+    // Whether a helper is to be posted beside the ones posted: only while more tasks are left
+    // than the helpers posted and not yet begun would take.
+    bool wantHelper()
     {
         std::lock_guard<std::mutex> lock(mutex);
-        if (next >= count)
+        if (helpersLeft == 0 || next + waitingHelpers >= count)
             return false;
-        k = next++;
-        ++running;
+        --helpersLeft;
+        ++waitingHelpers;
         return true;
+    }
+
+    // Posts up to two more helpers, so the helpers double as they begin: posted at once, most
+    // woke for a stage the waiting thread had already ended (on a small level, every stage).
+    static void postHelpers(const std::shared_ptr<State> &state)
+    {
+        for (int more = 0; more < 2 && state->wantHelper(); ++more) {
+            try {
+                state->pool->enqueue([state] { helper(state); });
+            } catch (...) {
+                // The pool is going: the threads already taking finish the stage.
+                const std::lock_guard<std::mutex> lock(state->mutex);
+                --state->waitingHelpers;
+                state->helpersLeft = 0;
+                return;
+            }
+        }
+    }
+
+    static void helper(const std::shared_ptr<State> &state)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(state->mutex);
+            --state->waitingHelpers;
+        }
+        postHelpers(state);
+        state->take(nullptr, 0.0, 0.0);
+    }
+
+    // The next task to begin, or none once stopped. Without the lock: with many short tasks
+    // the threads taking them queued on it. Counted as running first, so a waiter that sees
+    // none running after a stop sees every task begun before it.
+    bool begin(std::size_t &k)
+    {
+        if (next.load() >= count)
+            return false;
+        running.fetch_add(1);
+        k = next.fetch_add(1);
+        if (k < count)
+            return true;
+        end();
+        return false;
     }
 
     void end()
     {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (--running == 0)
-            idle.notify_all();
+        if (running.fetch_sub(1) != 1)
+            return;
+        // Under the lock: a waiter between its look at running and its wait would miss it.
+        const std::lock_guard<std::mutex> lock(mutex);
+        idle.notify_all();
     }
 
-    void stop()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        next = count;
-    }
+    void stop() { next.store(count); }
 
     void take(const std::function<void(double)> *check, double from, double to)
     {
@@ -64,7 +106,7 @@ struct SharedEach::State
                 // A failure anywhere ends the stage, not just that thread's share of it.
                 {
                     std::lock_guard<std::mutex> lock(mutex);
-                    next = count;
+                    next.store(count);
                     if (!failure)
                         failure = std::current_exception();
                 }
@@ -82,7 +124,7 @@ struct SharedEach::State
     void awaitBegun(const std::function<void(double)> *check, double at)
     {
         std::unique_lock<std::mutex> lock(mutex);
-        while (running > 0) {
+        while (running.load() > 0) {
             if (!check) {
                 idle.wait(lock);
                 continue;
@@ -97,8 +139,12 @@ struct SharedEach::State
 
     std::mutex mutex;
     std::condition_variable idle;
-    std::size_t next = 0;
-    std::size_t running = 0;
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> running{0};
+    // Helpers that may still be posted, and those posted that have not begun.
+    std::size_t helpersLeft = 0;
+    std::size_t waitingHelpers = 0;
+    geometry::ThreadPool *pool = nullptr;
     const std::size_t count;
     const std::function<void(std::size_t)> task;
     std::exception_ptr failure;
@@ -113,15 +159,18 @@ SharedEach::SharedEach(geometry::ThreadPool &pool, std::size_t count,
     // every stage).
     const std::size_t helpers =
         std::min<std::size_t>(count > 0 ? count - 1 : 0, pool.concurrency());
-    for (std::size_t h = 0; h < helpers; ++h) {
-        try {
-            pool.enqueue([state = state_] { state->take(nullptr, 0.0, 0.0); });
-        } catch (...) {
-            // No destructor runs for this one: the tasks begun must not outlive it.
-            state_->stop();
-            state_->awaitBegun(nullptr, 0.0);
-            throw;
-        }
+    if (helpers == 0)
+        return;
+    state_->pool = &pool;
+    state_->helpersLeft = helpers - 1;
+    state_->waitingHelpers = 1;
+    try {
+        pool.enqueue([state = state_] { State::helper(state); });
+    } catch (...) {
+        // No destructor runs for this one: the tasks begun must not outlive it.
+        state_->stop();
+        state_->awaitBegun(nullptr, 0.0);
+        throw;
     }
 }
 SharedEach::~SharedEach()
