@@ -796,6 +796,12 @@ std::vector<FilingCase> filingCases()
         sameParent.levels.push_back(std::move(inside));
         cases.push_back(std::move(sameParent));
     }
+    // A chain whose rings start ever farther from its first one: each ring starts nearest the
+    // chain's last start, not its first.
+    cases.push_back({"starts moving along a chain",
+                     PathRelation::SecondInside,
+                     {},
+                     {{square(0, 0, 100)}, {rect(50, 1, 49, 98)}, {diamond(75, 50, 20)}}});
     // A board: its outline's chain beside a lattice of pads. The outline's last ring spans
     // every pad's box, so only a search that asks it wherever a ring lies finds it holding the
     // rings between the pads, filed before the outline's own next ring.
