@@ -300,7 +300,8 @@ struct SideFound
 {
     explicit SideFound(const LevelSide &side)
         : chainsBefore(side.chains.size()), own(ownBoxes(side)), holder(side.rings.size(), -1),
-          near(side.rings.size()), indexes(side.boxes, side.chains.size()), earlier(own, own.size())
+          near(side.rings.size()), indexes(side.boxes, side.chains.size()),
+          earlier(own, own.size()), lasts(side.boxes.lastRings, chainsBefore)
     {
     }
 
@@ -336,14 +337,28 @@ struct SideFound
                 if (!side.rings[k].empty() && !boxesApart(own[k], own[i]))
                     meets.push_back(static_cast<std::uint32_t>(k));
         }
-        for (std::size_t j = chainsBefore; j-- > 0;) {
+        const auto holds = [&](std::size_t j) {
             const Clip::PathD &last = side.chains[j].back();
-            if (standsIn(helper, side.relation, last, side.boxes.lastRings[j], ring, own[i],
-                         [&] { return indexes.of(j, last); })) {
-                holder[i] = static_cast<std::ptrdiff_t>(j);
+            return standsIn(helper, side.relation, last, side.boxes.lastRings[j], ring, own[i],
+                            [&] { return indexes.of(j, last); });
+        };
+        if (!own[i].finite) {
+            for (std::size_t j = chainsBefore; j-- > 0;)
+                if (holds(j)) {
+                    holder[i] = static_cast<std::ptrdiff_t>(j);
+                    return;
+                }
+            return;
+        }
+        // The chains whose boxes are apart from this one's stand in no relation to it: only
+        // those the grid gives are asked, from the last down as the walk asks them.
+        std::vector<std::uint32_t> candidates;
+        lasts.meeting(own[i], chainsBefore, candidates);
+        for (auto j = candidates.rbegin(); j != candidates.rend(); ++j)
+            if (holds(*j)) {
+                holder[i] = static_cast<std::ptrdiff_t>(*j);
                 return;
             }
-        }
     }
 
     std::size_t chainsBefore;
@@ -353,6 +368,8 @@ struct SideFound
     SharedIndexes indexes;
     // The level's own ring boxes.
     LevelBoxGrid earlier;
+    // The boxes of the chains' last rings as the level began.
+    LevelBoxGrid lasts;
 };
 
 // Files the side's rings in order as attachRing does, from what the workers found: a chain the
@@ -369,8 +386,6 @@ void fileSide(const ClipperHelper &helper, LevelSide &side, const SideFound &fou
     std::vector<std::size_t> chainOf(side.rings.size(), 0);
     std::vector<std::size_t> changed;
     std::vector<std::uint32_t> below;
-    // Made when first asked, from the boxes the level began with.
-    std::optional<LevelBoxGrid> grid;
     for (std::size_t i = 0; i < side.rings.size(); ++i) {
         if (asksStop && i % 64 == 63)
             throwIfRingLevelsCancelled();
@@ -415,10 +430,8 @@ void fileSide(const ClipperHelper &helper, LevelSide &side, const SideFound &fou
                 // The same, asking only the chains below it whose last ring's box may meet
                 // this one's: those the level has not changed, from the grid, and the changed
                 // ones beside it.
-                if (!grid)
-                    grid.emplace(boxes.lastRings, found.chainsBefore);
                 below.clear();
-                grid->meeting(own, static_cast<std::size_t>(holder), below);
+                found.lasts.meeting(own, static_cast<std::size_t>(holder), below);
                 below.erase(std::remove_if(below.begin(), below.end(),
                                            [&](std::uint32_t j) { return levelLast[j] >= 0; }),
                             below.end());

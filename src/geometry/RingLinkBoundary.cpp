@@ -3,7 +3,9 @@
 #include "internal/RingLevels.h"
 
 #include "SegmentCrossing.h"
+#include "mesh/SharedEach.h"
 #include "mesh/SideTask.h"
+#include "mesh/ThreadPool.h"
 
 #include <boost/geometry/algorithms/disjoint.hpp>
 #include <boost/geometry/geometries/box.hpp>
@@ -38,9 +40,14 @@ struct RingLinkBoundary::Index
     Clip::PathsD rings;
     std::once_flag built;
     std::vector<Edge> edges;
-    boost::geometry::index::rtree<Entry, boost::geometry::index::quadratic<16>> tree;
+    // One tree per strip across x: a board's boundary is packed on the workers, a strip each.
+    std::vector<boost::geometry::index::rtree<Entry, boost::geometry::index::quadratic<16>>> trees;
     void build();
 };
+
+// Edges a strip's tree holds at least: packing fewer on a worker of their own saves nothing.
+constexpr std::size_t kEdgesPerStrip = 16384;
+constexpr std::size_t kMostStrips = 8;
 
 // Dropped with the boundary: never started then when no worker has taken it.
 struct RingLinkBoundary::Ahead
@@ -85,9 +92,45 @@ void RingLinkBoundary::Index::build()
             entries.emplace_back(Box(low, high), edges.size());
             edges.push_back({p, q});
         }
-    // Packed in one go: the boundary does not change while its levels are filed.
-    tree = decltype(tree)(entries.begin(), entries.end());
     rings = Clip::PathsD();
+    const std::size_t strips =
+        std::clamp<std::size_t>(entries.size() / kEdgesPerStrip, 1, kMostStrips);
+    // Packed in one go: the boundary does not change while its levels are filed.
+    if (strips == 1) {
+        trees.emplace_back(entries.begin(), entries.end());
+        return;
+    }
+    // Each edge goes to the strip of its box's middle; a link asks every strip, so the strips
+    // answer together what one tree of them all would.
+    double low = entries.front().first.min_corner().get<0>(), high = low;
+    const auto middle = [](const Entry &e) {
+        return e.first.min_corner().get<0>() * 0.5 + e.first.max_corner().get<0>() * 0.5;
+    };
+    for (const Entry &e : entries) {
+        low = std::min(low, middle(e));
+        high = std::max(high, middle(e));
+    }
+    const double width = (high - low) / static_cast<double>(strips);
+    const auto stripOf = [&](const Entry &e) {
+        const double k = width > 0 ? std::floor((middle(e) - low) / width) : 0.0;
+        return static_cast<std::size_t>(std::clamp(k, 0.0, static_cast<double>(strips - 1)));
+    };
+    std::vector<std::size_t> firsts(strips + 1, 0);
+    for (const Entry &e : entries)
+        ++firsts[stripOf(e) + 1];
+    for (std::size_t k = 0; k < strips; ++k)
+        firsts[k + 1] += firsts[k];
+    std::vector<Entry> sorted(entries.size());
+    std::vector<std::size_t> next(firsts.begin(), firsts.end() - 1);
+    for (const Entry &e : entries)
+        sorted[next[stripOf(e)]++] = e;
+    entries = std::vector<Entry>();
+    trees.resize(strips);
+    geometry::SharedEach(geometry::ThreadPool::lasting(), strips, [&](std::size_t k) {
+        trees[k] = std::remove_reference_t<decltype(trees[k])>(
+            sorted.begin() + static_cast<std::ptrdiff_t>(firsts[k]),
+            sorted.begin() + static_cast<std::ptrdiff_t>(firsts[k + 1]));
+    }).finish(geometry::noCheck, 0.0, 0.0);
 }
 
 // Links run across a board's region, often tens of millimetres: the index is asked along the
@@ -98,12 +141,13 @@ bool RingLinkBoundary::crossedBy(const Clip::PointD &from, const Clip::PointD &t
         return false;
     std::call_once(index->built, [this] { index->build(); });
     const Index::Segment link(Index::Point(from.x, from.y), Index::Point(to.x, to.y));
-    for (auto it = index->tree.qbegin(boost::geometry::index::intersects(link));
-         it != index->tree.qend(); ++it) {
-        const Index::Edge &e = index->edges[it->second];
-        if (segmentMeetsEdge(from.x, from.y, to.x, to.y, e.p.x, e.p.y, e.q.x, e.q.y))
-            return true;
-    }
+    for (const auto &tree : index->trees)
+        for (auto it = tree.qbegin(boost::geometry::index::intersects(link)); it != tree.qend();
+             ++it) {
+            const Index::Edge &e = index->edges[it->second];
+            if (segmentMeetsEdge(from.x, from.y, to.x, to.y, e.p.x, e.p.y, e.q.x, e.q.y))
+                return true;
+        }
     return false;
 }
 

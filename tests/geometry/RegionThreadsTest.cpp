@@ -5,6 +5,7 @@
 #include <geometry/ClipperHelper.h>
 #include <geometry/Clipper.h>
 #include <geometry/RegionOps.h>
+#include <geometry/SegmentCrossing.h>
 #include <geometry/internal/LevelFiling.h>
 #include <geometry/internal/RingChainState.h>
 #include <geometry/internal/RingLevels.h>
@@ -296,6 +297,52 @@ TEST(RegionThreads, BoundaryIndexedAheadAnswersAsIndexedWhenAsked)
             t.join();
         for (const std::vector<char> &out : answers)
             EXPECT_TRUE(out == expected) << round;
+    }
+}
+
+// A board-wide boundary, packed strip by strip on the workers, against every edge tried: pads
+// across the board, a long strip whose edges reach over all the strips from one, a ring edge's
+// end touched, links along the board and across it.
+TEST(RegionThreads, BoardBoundaryCrossedAsEveryEdgeAnswers)
+{
+    namespace I = Utility::Internal;
+    Clip::PathsD rings;
+    for (int k = 0; k < 6; ++k)
+        rings.push_back(circle(50 + k * 100, 0, 40, 12000));
+    rings.push_back({{-20, 60}, {620, 60}, {620, 61}, {-20, 61}});
+    for (int k = 0; k < 30; ++k)
+        rings.push_back(box(k * 20.5, -70 - (k % 3) * 4, 2));
+    std::vector<std::pair<Clip::PointD, Clip::PointD>> links;
+    for (int i = 0; i < 60; ++i)
+        for (int j = 0; j < 12; ++j)
+            links.push_back({{i * 10.3 - 10, -80.0 + j * 13}, {i * 10.3 - 4 + j, -60.0 + j * 14}});
+    // Across the long strip near its ends, far from the strip holding its edges.
+    links.push_back({{-15, 55}, {-15, 65}});
+    links.push_back({{615, 55}, {616, 65}});
+    links.push_back({{300, 55}, {301, 59.5}});
+    // Ending on a pad's corner, and along a whole row of pads.
+    links.push_back({{0, -80}, {2, -68}});
+    links.push_back({{-5, -69}, {620, -69}});
+    std::vector<char> expected;
+    for (const auto &l : links) {
+        bool meets = false;
+        for (const Clip::PathD &ring : rings)
+            for (std::size_t k = 0; k < ring.size() && !meets; ++k) {
+                const Clip::PointD &p = ring[k], &q = ring[(k + 1) % ring.size()];
+                meets = Utility::segmentMeetsEdge(l.first.x, l.first.y, l.second.x, l.second.y, p.x,
+                                                  p.y, q.x, q.y);
+            }
+        expected.push_back(meets);
+    }
+    ASSERT_GT(std::count(expected.begin(), expected.end(), 1), 100);
+    ASSERT_GT(std::count(expected.begin(), expected.end(), 0), 100);
+    for (const bool ahead : {false, true}) {
+        I::RingLinkBoundary boundary(rings);
+        if (ahead)
+            boundary.indexAhead();
+        for (std::size_t i = 0; i < links.size(); ++i)
+            EXPECT_EQ(boundary.crossedBy(links[i].first, links[i].second), expected[i] != 0)
+                << "link " << i << (ahead ? " indexed ahead" : "");
     }
 }
 

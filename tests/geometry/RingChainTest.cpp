@@ -799,6 +799,27 @@ std::vector<FilingCase> filingCases()
         sameParent.levels.push_back(std::move(inside));
         cases.push_back(std::move(sameParent));
     }
+    // A chain whose rings start ever farther from its first one: each ring starts nearest the
+    // chain's last start, not its first.
+    cases.push_back({"starts moving along a chain",
+                     PathRelation::SecondInside,
+                     {},
+                     {{square(0, 0, 100)}, {rect(50, 1, 49, 98)}, {diamond(75, 50, 20)}}});
+    // A board: its outline's chain beside a lattice of pads. The outline's last ring spans
+    // every pad's box, so only a search that asks it wherever a ring lies finds it holding the
+    // rings between the pads, filed before the outline's own next ring.
+    {
+        FilingCase board{"board outline over pads", PathRelation::SecondInside, {}, {{}, {}}};
+        board.levels[0].push_back(square(0, 0, 200));
+        for (int k = 0; k < 64; ++k)
+            board.levels[0].push_back(square(5 + (k % 8) * 24, 5 + (k / 8) * 24, 10));
+        for (int k = 0; k < 7; ++k)
+            board.levels[1].push_back(square(20 + k * 24, 20 + k * 24, 2));
+        board.levels[1].push_back(square(1, 1, 198));
+        for (int k = 0; k < 64; ++k)
+            board.levels[1].push_back(square(6 + (k % 8) * 24, 6 + (k / 8) * 24, 8));
+        cases.push_back(std::move(board));
+    }
     for (FilingCase &c : longRingCases())
         cases.push_back(std::move(c));
     return cases;
