@@ -102,6 +102,24 @@ double stepOf(int tool)
     return tool == 0 ? -0.45 : -0.026;
 }
 
+// The set at the offset's scale for the reference, rounded half away from zero as the
+// adapter rounds (its own conversion stays private to it).
+ClipperLib::Paths enginePaths(const Clip::PathsD &set)
+{
+    const double scale = std::pow(10.0, kPrecision);
+    ClipperLib::Paths out;
+    out.reserve(set.size());
+    for (const Clip::PathD &ring : set) {
+        ClipperLib::Path path;
+        path.reserve(ring.size());
+        for (const Clip::PointD &p : ring)
+            path.push_back({ClipperLib::cInt(std::llround(p.x * scale)),
+                            ClipperLib::cInt(std::llround(p.y * scale))});
+        out.push_back(std::move(path));
+    }
+    return out;
+}
+
 std::size_t pointsOf(const Clip::PathsD &paths)
 {
     std::size_t n = 0;
@@ -116,7 +134,26 @@ struct Took
     double wall = 0.0;
     double cpu = 0.0;
     double faults = 0.0;
+
+    Took &operator+=(const Took &other)
+    {
+        wall += other.wall;
+        cpu += other.cpu;
+        faults += other.faults;
+        return *this;
+    }
 };
+
+// Per-offset means of the sums over the run, ours and the reference's.
+void reportTimes(benchmark::State &state, const Took &ours, const Took &reference)
+{
+    const double n = double(state.iterations());
+    state.counters["cpu_s"] = ours.cpu / n;
+    state.counters["faults"] = ours.faults / n;
+    state.counters["ref_s"] = reference.wall / n;
+    state.counters["ref_cpu_s"] = reference.cpu / n;
+    state.counters["ref_faults"] = reference.faults / n;
+}
 
 template <typename Run> Took measure(Run run)
 {
@@ -137,14 +174,7 @@ void WholeBoardOffset(benchmark::State &state)
     }
     const double delta = stepOf(tool);
     const double scale = std::pow(10.0, kPrecision);
-    ClipperLib::Paths engineSet;
-    for (const Clip::PathD &ring : set) {
-        ClipperLib::Path path;
-        for (const Clip::PointD &p : ring)
-            path.push_back({ClipperLib::cInt(std::llround(p.x * scale)),
-                            ClipperLib::cInt(std::llround(p.y * scale))});
-        engineSet.push_back(std::move(path));
-    }
+    const ClipperLib::Paths engineSet = enginePaths(set);
     Took ours, reference;
     for (auto _ : state) {
         const Took a = measure([&] {
@@ -159,19 +189,10 @@ void WholeBoardOffset(benchmark::State &state)
             benchmark::DoNotOptimize(out);
         });
         state.SetIterationTime(a.wall);
-        ours.wall += a.wall;
-        ours.cpu += a.cpu;
-        ours.faults += a.faults;
-        reference.wall += b.wall;
-        reference.cpu += b.cpu;
-        reference.faults += b.faults;
+        ours += a;
+        reference += b;
     }
-    const double n = double(state.iterations());
-    state.counters["cpu_s"] = ours.cpu / n;
-    state.counters["faults"] = ours.faults / n;
-    state.counters["ref_s"] = reference.wall / n;
-    state.counters["ref_cpu_s"] = reference.cpu / n;
-    state.counters["ref_faults"] = reference.faults / n;
+    reportTimes(state, ours, reference);
     state.counters["points"] = double(pointsOf(set));
 }
 
@@ -195,14 +216,7 @@ void GrowthCheck(benchmark::State &state)
         0.001, true);
     const double own = Clip::Area(set);
     const double scale = std::pow(10.0, kPrecision);
-    ClipperLib::Paths engineSet;
-    for (const Clip::PathD &ring : kept) {
-        ClipperLib::Path path;
-        for (const Clip::PointD &p : ring)
-            path.push_back({ClipperLib::cInt(std::llround(p.x * scale)),
-                            ClipperLib::cInt(std::llround(p.y * scale))});
-        engineSet.push_back(std::move(path));
-    }
+    const ClipperLib::Paths engineSet = enginePaths(kept);
     Took ours, reference;
     bool fellShort = false;
     for (auto _ : state) {
@@ -217,19 +231,10 @@ void GrowthCheck(benchmark::State &state)
             benchmark::DoNotOptimize(out);
         });
         state.SetIterationTime(a.wall);
-        ours.wall += a.wall;
-        ours.cpu += a.cpu;
-        ours.faults += a.faults;
-        reference.wall += b.wall;
-        reference.cpu += b.cpu;
-        reference.faults += b.faults;
+        ours += a;
+        reference += b;
     }
-    const double n = double(state.iterations());
-    state.counters["cpu_s"] = ours.cpu / n;
-    state.counters["faults"] = ours.faults / n;
-    state.counters["ref_s"] = reference.wall / n;
-    state.counters["ref_cpu_s"] = reference.cpu / n;
-    state.counters["ref_faults"] = reference.faults / n;
+    reportTimes(state, ours, reference);
     state.counters["short"] = fellShort ? 1.0 : 0.0;
     state.counters["points"] = double(pointsOf(kept));
 }
