@@ -120,6 +120,17 @@ ClipperLib::Paths enginePaths(const Clip::PathsD &set)
     return out;
 }
 
+// Clipper 1's round offset of the converted set by delta millimetres: the reference.
+void referenceOffset(const ClipperLib::Paths &engineSet, double delta)
+{
+    const double scale = std::pow(10.0, kPrecision);
+    ClipperLib::ClipperOffset engine(2.0, std::log10(2.0 + std::fabs(delta * scale)) * 0.25);
+    engine.AddPaths(engineSet, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+    ClipperLib::Paths out;
+    engine.Execute(out, delta * scale);
+    benchmark::DoNotOptimize(out);
+}
+
 std::size_t pointsOf(const Clip::PathsD &paths)
 {
     std::size_t n = 0;
@@ -173,7 +184,6 @@ void WholeBoardOffset(benchmark::State &state)
         return;
     }
     const double delta = stepOf(tool);
-    const double scale = std::pow(10.0, kPrecision);
     const ClipperLib::Paths engineSet = enginePaths(set);
     Took ours, reference;
     for (auto _ : state) {
@@ -181,13 +191,8 @@ void WholeBoardOffset(benchmark::State &state)
             benchmark::DoNotOptimize(Clip::InflatePathsByColumns(
                 set, delta, Clip::JoinType::Round, Clip::EndType::Polygon, 2.0, kPrecision));
         });
-        const Took b = !withReference ? Took{} : measure([&] {
-            ClipperLib::ClipperOffset engine(2.0, std::log10(2.0 + std::fabs(delta * scale)) * 0.25);
-            engine.AddPaths(engineSet, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
-            ClipperLib::Paths out;
-            engine.Execute(out, delta * scale);
-            benchmark::DoNotOptimize(out);
-        });
+        const Took b =
+            !withReference ? Took{} : measure([&] { referenceOffset(engineSet, delta); });
         state.SetIterationTime(a.wall);
         ours += a;
         reference += b;
@@ -215,7 +220,6 @@ void GrowthCheck(benchmark::State &state)
                                     2.0, kPrecision),
         0.001, true);
     const double own = Clip::Area(set);
-    const double scale = std::pow(10.0, kPrecision);
     const ClipperLib::Paths engineSet = enginePaths(kept);
     Took ours, reference;
     bool fellShort = false;
@@ -223,13 +227,7 @@ void GrowthCheck(benchmark::State &state)
         const Took a = measure([&] {
             fellShort = !Clip::InflatedAreaUnlessShort(kept, kStep, kPrecision, own, limit);
         });
-        const Took b = measure([&] {
-            ClipperLib::ClipperOffset engine(2.0, std::log10(2.0 + kStep * scale) * 0.25);
-            engine.AddPaths(engineSet, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
-            ClipperLib::Paths out;
-            engine.Execute(out, kStep * scale);
-            benchmark::DoNotOptimize(out);
-        });
+        const Took b = measure([&] { referenceOffset(engineSet, kStep); });
         state.SetIterationTime(a.wall);
         ours += a;
         reference += b;
