@@ -371,6 +371,18 @@ double timedPerCellBruteForce(const Program &p, std::vector<float> &tops)
     return seconds;
 }
 
+// The library's cut of the whole program on that many threads, from the program's fresh
+// stock into data, in seconds.
+double timedLibraryCut(const Program &p, int threads, CompressData &data)
+{
+    data = p.data;
+    omp_set_num_threads(threads);
+    const auto l0 = std::chrono::steady_clock::now();
+    while (data.nextMove < data.totalMoves)
+        advanceMoves(32768, data, nullptr, threads, nullptr);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - l0).count();
+}
+
 struct BruteForces
 {
     double sampled = 0;
@@ -647,12 +659,7 @@ void BM_InProgramCut(benchmark::State &state)
         state.PauseTiming();
         if (brute.perCell > 0)
             perCell += timedPerCellBruteForce(p, tops);
-        data = p.data;
-        omp_set_num_threads(threads);
-        const auto l0 = std::chrono::steady_clock::now();
-        while (data.nextMove < data.totalMoves)
-            advanceMoves(32768, data, nullptr, threads, nullptr);
-        library += std::chrono::duration<double>(std::chrono::steady_clock::now() - l0).count();
+        library += timedLibraryCut(p, threads, data);
         benchmark::DoNotOptimize(data.columns.data());
         sim.threadCap = threads;
         sim.load(text, true);
@@ -775,12 +782,7 @@ void BM_SessionCut(benchmark::State &state)
     for (auto _ : state) {
         if (brute.perCell > 0)
             perCell += timedPerCellBruteForce(p, tops);
-        data = p.data;
-        omp_set_num_threads(threads);
-        const auto l0 = std::chrono::steady_clock::now();
-        while (data.nextMove < data.totalMoves)
-            advanceMoves(32768, data, nullptr, threads, nullptr);
-        library += std::chrono::duration<double>(std::chrono::steady_clock::now() - l0).count();
+        library += timedLibraryCut(p, threads, data);
         if (libraryHash == 0)
             libraryHash = bench::columnsHash(data.columns);
         auto clock = std::make_shared<CutStartClock>();

@@ -102,6 +102,35 @@ double stepOf(int tool)
     return tool == 0 ? -0.45 : -0.026;
 }
 
+// The set at the offset's scale for the reference, rounded half away from zero as the
+// adapter rounds (its own conversion stays private to it).
+ClipperLib::Paths enginePaths(const Clip::PathsD &set)
+{
+    const double scale = std::pow(10.0, kPrecision);
+    ClipperLib::Paths out;
+    out.reserve(set.size());
+    for (const Clip::PathD &ring : set) {
+        ClipperLib::Path path;
+        path.reserve(ring.size());
+        for (const Clip::PointD &p : ring)
+            path.push_back({ClipperLib::cInt(std::llround(p.x * scale)),
+                            ClipperLib::cInt(std::llround(p.y * scale))});
+        out.push_back(std::move(path));
+    }
+    return out;
+}
+
+// Clipper 1's round offset of the converted set by delta millimetres: the reference.
+void referenceOffset(const ClipperLib::Paths &engineSet, double delta)
+{
+    const double scale = std::pow(10.0, kPrecision);
+    ClipperLib::ClipperOffset engine(2.0, std::log10(2.0 + std::fabs(delta * scale)) * 0.25);
+    engine.AddPaths(engineSet, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+    ClipperLib::Paths out;
+    engine.Execute(out, delta * scale);
+    benchmark::DoNotOptimize(out);
+}
+
 std::size_t pointsOf(const Clip::PathsD &paths)
 {
     std::size_t n = 0;
@@ -116,7 +145,26 @@ struct Took
     double wall = 0.0;
     double cpu = 0.0;
     double faults = 0.0;
+
+    Took &operator+=(const Took &other)
+    {
+        wall += other.wall;
+        cpu += other.cpu;
+        faults += other.faults;
+        return *this;
+    }
 };
+
+// Per-offset means of the sums over the run, ours and the reference's.
+void reportTimes(benchmark::State &state, const Took &ours, const Took &reference)
+{
+    const double n = double(state.iterations());
+    state.counters["cpu_s"] = ours.cpu / n;
+    state.counters["faults"] = ours.faults / n;
+    state.counters["ref_s"] = reference.wall / n;
+    state.counters["ref_cpu_s"] = reference.cpu / n;
+    state.counters["ref_faults"] = reference.faults / n;
+}
 
 template <typename Run> Took measure(Run run)
 {
@@ -136,42 +184,20 @@ void WholeBoardOffset(benchmark::State &state)
         return;
     }
     const double delta = stepOf(tool);
-    const double scale = std::pow(10.0, kPrecision);
-    ClipperLib::Paths engineSet;
-    for (const Clip::PathD &ring : set) {
-        ClipperLib::Path path;
-        for (const Clip::PointD &p : ring)
-            path.push_back({ClipperLib::cInt(std::llround(p.x * scale)),
-                            ClipperLib::cInt(std::llround(p.y * scale))});
-        engineSet.push_back(std::move(path));
-    }
+    const ClipperLib::Paths engineSet = enginePaths(set);
     Took ours, reference;
     for (auto _ : state) {
         const Took a = measure([&] {
             benchmark::DoNotOptimize(Clip::InflatePathsByColumns(
                 set, delta, Clip::JoinType::Round, Clip::EndType::Polygon, 2.0, kPrecision));
         });
-        const Took b = !withReference ? Took{} : measure([&] {
-            ClipperLib::ClipperOffset engine(2.0, std::log10(2.0 + std::fabs(delta * scale)) * 0.25);
-            engine.AddPaths(engineSet, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
-            ClipperLib::Paths out;
-            engine.Execute(out, delta * scale);
-            benchmark::DoNotOptimize(out);
-        });
+        const Took b =
+            !withReference ? Took{} : measure([&] { referenceOffset(engineSet, delta); });
         state.SetIterationTime(a.wall);
-        ours.wall += a.wall;
-        ours.cpu += a.cpu;
-        ours.faults += a.faults;
-        reference.wall += b.wall;
-        reference.cpu += b.cpu;
-        reference.faults += b.faults;
+        ours += a;
+        reference += b;
     }
-    const double n = double(state.iterations());
-    state.counters["cpu_s"] = ours.cpu / n;
-    state.counters["faults"] = ours.faults / n;
-    state.counters["ref_s"] = reference.wall / n;
-    state.counters["ref_cpu_s"] = reference.cpu / n;
-    state.counters["ref_faults"] = reference.faults / n;
+    reportTimes(state, ours, reference);
     state.counters["points"] = double(pointsOf(set));
 }
 
@@ -194,42 +220,19 @@ void GrowthCheck(benchmark::State &state)
                                     2.0, kPrecision),
         0.001, true);
     const double own = Clip::Area(set);
-    const double scale = std::pow(10.0, kPrecision);
-    ClipperLib::Paths engineSet;
-    for (const Clip::PathD &ring : kept) {
-        ClipperLib::Path path;
-        for (const Clip::PointD &p : ring)
-            path.push_back({ClipperLib::cInt(std::llround(p.x * scale)),
-                            ClipperLib::cInt(std::llround(p.y * scale))});
-        engineSet.push_back(std::move(path));
-    }
+    const ClipperLib::Paths engineSet = enginePaths(kept);
     Took ours, reference;
     bool fellShort = false;
     for (auto _ : state) {
         const Took a = measure([&] {
             fellShort = !Clip::InflatedAreaUnlessShort(kept, kStep, kPrecision, own, limit);
         });
-        const Took b = measure([&] {
-            ClipperLib::ClipperOffset engine(2.0, std::log10(2.0 + kStep * scale) * 0.25);
-            engine.AddPaths(engineSet, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
-            ClipperLib::Paths out;
-            engine.Execute(out, kStep * scale);
-            benchmark::DoNotOptimize(out);
-        });
+        const Took b = measure([&] { referenceOffset(engineSet, kStep); });
         state.SetIterationTime(a.wall);
-        ours.wall += a.wall;
-        ours.cpu += a.cpu;
-        ours.faults += a.faults;
-        reference.wall += b.wall;
-        reference.cpu += b.cpu;
-        reference.faults += b.faults;
+        ours += a;
+        reference += b;
     }
-    const double n = double(state.iterations());
-    state.counters["cpu_s"] = ours.cpu / n;
-    state.counters["faults"] = ours.faults / n;
-    state.counters["ref_s"] = reference.wall / n;
-    state.counters["ref_cpu_s"] = reference.cpu / n;
-    state.counters["ref_faults"] = reference.faults / n;
+    reportTimes(state, ours, reference);
     state.counters["short"] = fellShort ? 1.0 : 0.0;
     state.counters["points"] = double(pointsOf(kept));
 }

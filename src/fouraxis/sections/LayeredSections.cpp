@@ -4,6 +4,8 @@
 #include "internal/SliceBounds.h"
 #include "internal/SectionFrame.h"
 
+#include <geometry/SegmentCrossing.h>
+
 #include <polyclipping/clipper.hpp>
 
 #include <algorithm>
@@ -313,36 +315,16 @@ bool uniteWithEngine(const ClipperLib::Paths &paths, ClipperLib::PolyTree &tree,
                            ClipperLib::pftEvenOdd);
 }
 
-int orientation(const ClipperLib::IntPoint &a, const ClipperLib::IntPoint &b,
-                const ClipperLib::IntPoint &p)
+Utility::GridPoint onGrid(const ClipperLib::IntPoint &p)
 {
-    const __int128 cross = __int128(b.X - a.X) * (p.Y - a.Y) - __int128(b.Y - a.Y) * (p.X - a.X);
-    return cross > 0 ? 1 : (cross < 0 ? -1 : 0);
-}
-
-bool withinBox(const ClipperLib::IntPoint &p, const ClipperLib::IntPoint &a,
-               const ClipperLib::IntPoint &b)
-{
-    return p.X >= std::min(a.X, b.X) && p.X <= std::max(a.X, b.X) && p.Y >= std::min(a.Y, b.Y) &&
-           p.Y <= std::max(a.Y, b.Y);
+    return {p.X, p.Y};
 }
 
 bool onSegment(const ClipperLib::IntPoint &p, const ClipperLib::IntPoint &a,
                const ClipperLib::IntPoint &b)
 {
-    return withinBox(p, a, b) && orientation(a, b, p) == 0;
-}
-
-// Whether the closed segments ab and cd share a point.
-bool segmentsMeet(const ClipperLib::IntPoint &a, const ClipperLib::IntPoint &b,
-                  const ClipperLib::IntPoint &c, const ClipperLib::IntPoint &d)
-{
-    const int o1 = orientation(a, b, c), o2 = orientation(a, b, d);
-    const int o3 = orientation(c, d, a), o4 = orientation(c, d, b);
-    if (o1 * o2 < 0 && o3 * o4 < 0)
-        return true;
-    return (o1 == 0 && withinBox(c, a, b)) || (o2 == 0 && withinBox(d, a, b)) ||
-           (o3 == 0 && withinBox(a, c, d)) || (o4 == 0 && withinBox(b, c, d));
+    return Utility::gridWithin(onGrid(a), onGrid(b), onGrid(p)) &&
+           Utility::gridSide(onGrid(a), onGrid(b), onGrid(p)) == 0;
 }
 
 enum class Meeting
@@ -405,7 +387,7 @@ bool edgesNear(const Edge &p, const Edge &q, std::size_t ringSize)
             y1 -= 1.0;
         return y0 <= y1 && std::min(gapAt(p, q, y0), gapAt(p, q, y1)) < kNearGap;
     }
-    if (segmentsMeet(p.a, p.b, q.a, q.b))
+    if (Utility::gridSegmentsMeet(onGrid(p.a), onGrid(p.b), onGrid(q.a), onGrid(q.b)))
         return true;
     // Both stand on the sweep between y0 and y1, where their gap is linear and does not
     // change sign (they do not meet): nearest at an end.

@@ -6,6 +6,7 @@
 
 #include <geometry/Clipper.h>
 #include <geometry/RingLevelStop.h>
+#include <geometry/SegmentCrossing.h>
 #include <geometry/mesh/SharedEach.h>
 #include <geometry/mesh/ThreadPool.h>
 
@@ -109,37 +110,6 @@ constexpr int kCrossingPrecision = 4;
 
 using GridPoint = std::pair<std::int64_t, std::int64_t>;
 
-std::int64_t gridCross(const GridPoint &o, const GridPoint &a, const GridPoint &b)
-{
-    return (a.first - o.first) * (b.second - o.second) -
-           (a.second - o.second) * (b.first - o.first);
-}
-
-int gridSide(const GridPoint &o, const GridPoint &a, const GridPoint &b)
-{
-    const std::int64_t c = gridCross(o, a, b);
-    return c > 0 ? 1 : (c < 0 ? -1 : 0);
-}
-
-// Whether q, on the line through a and b, lies within their box.
-bool gridWithin(const GridPoint &a, const GridPoint &b, const GridPoint &q)
-{
-    return std::min(a.first, b.first) <= q.first && q.first <= std::max(a.first, b.first) &&
-           std::min(a.second, b.second) <= q.second && q.second <= std::max(a.second, b.second);
-}
-
-// Whether segments ab and cd share a point, touching included.
-bool gridSegmentsMeet(const GridPoint &a, const GridPoint &b, const GridPoint &c,
-                      const GridPoint &d)
-{
-    const int s1 = gridSide(a, b, c), s2 = gridSide(a, b, d);
-    const int s3 = gridSide(c, d, a), s4 = gridSide(c, d, b);
-    if (s1 * s2 < 0 && s3 * s4 < 0)
-        return true;
-    return (s1 == 0 && gridWithin(a, b, c)) || (s2 == 0 && gridWithin(a, b, d)) ||
-           (s3 == 0 && gridWithin(c, d, a)) || (s4 == 0 && gridWithin(c, d, b));
-}
-
 // Whether the path, on the integer grid the check's unions round it to, plainly neither winds
 // twice nor both ways: a simple polygon, repeated points aside, whose edges meet only their
 // neighbours at their shared vertex. Such a polygon is its own union under every fill rule,
@@ -195,7 +165,8 @@ bool plainOnGrid(const Clip::PathD &path)
             const GridPoint &c = p[f], &d = p[(f + 1) % n];
             if (std::max(c.second, d.second) < lowY || std::min(c.second, d.second) > highY)
                 continue;
-            if (gridSegmentsMeet(a, b, c, d))
+            if (Utility::gridSegmentsMeet({a.first, a.second}, {b.first, b.second},
+                                          {c.first, c.second}, {d.first, d.second}))
                 return false;
         }
     }
