@@ -219,14 +219,22 @@ TEST(SharedEach, ManyShortTasksAreTakenOnceAndAStopLeavesNoneRunning)
         // One more than the tasks: a task past the end shows there.
         std::vector<std::atomic<int>> taken(c.count + 1);
         std::atomic<std::size_t> begun{0}, ended{0};
+        std::atomic<bool> stopped{false};
         const std::function<void(double)> check = [&](double at) {
-            if (c.stop && at >= 0.5)
+            if (c.stop && at >= 0.5) {
+                stopped = true;
                 throw Stop();
+            }
         };
         {
             SharedEach stage(pool, c.count, [&](std::size_t k) {
                 ++begun;
                 ++taken[std::min(k, c.count)];
+                // The second half waits for the stop, so that it is heard while tasks run
+                // even where the workers would take every task before the waiting thread asks.
+                if (c.stop && k >= c.count / 2)
+                    while (!stopped.load())
+                        std::this_thread::yield();
                 ++ended;
             });
             if (c.stop)
