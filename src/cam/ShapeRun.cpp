@@ -498,33 +498,24 @@ void ShapeRun::cutGroupsSideBySide(const Groups &groups, PathGenParams &params, 
     // Each group is an equal share of its tool's run, as one after another: the shares done of
     // every group, summed, reach the whole only with the last pass of the last group.
     const double share = 1.0 / double(std::max<std::size_t>(cutting.size(), 1));
-    // The shares are summed without the lock, taken only when a report is due: every pass of
-    // every group came here and most of them waited on it. The sum read under the lock only
-    // grows, so the reports keep their order.
     std::mutex shares;
-    std::atomic<double> groupsDone{0.0};
-    std::atomic<std::size_t> groupsEnded{0};
-    std::atomic<double> told{-1.0};
-    const auto atOf = [&](double done) {
-        return (double(m_tool) + std::min(1.0, done * share)) / double(m_toolCount);
-    };
+    double groupsDone = 0.0;
+    std::size_t groupsEnded = 0;
+    double told = -1.0;
     const auto advance = [&](double &mine, double inGroup) {
+        const std::lock_guard<std::mutex> lock(shares);
         bool last = false;
         if (inGroup > mine) {
-            const double more = inGroup - mine;
-            double sum = groupsDone.load();
-            while (!groupsDone.compare_exchange_weak(sum, sum + more)) {
-            }
+            groupsDone += inGroup - mine;
             mine = inGroup;
-            last = mine >= 1.0 && groupsEnded.fetch_add(1) + 1 == cutting.size();
+            last = mine >= 1.0 && ++groupsEnded == cutting.size();
         }
-        if (!last && atOf(groupsDone.load()) - told.load() < m_in.progressStep)
+        const double inTool = std::min(1.0, groupsDone * share);
+        const double at = (double(m_tool) + inTool) / double(m_toolCount);
+        if (!last && at - told < m_in.progressStep)
             return;
-        const std::lock_guard<std::mutex> lock(shares);
-        const double at = atOf(groupsDone.load());
-        if (!last && at - told.load() < m_in.progressStep)
-            return;
-        told.store(at);
+        // Told under the lock, which the step makes rare: the reports keep their order.
+        told = at;
         serial.progress(at, m_stage);
     };
     // Handed out largest first, each cut into its own place: a whole board's region beside
