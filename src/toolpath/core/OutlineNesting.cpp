@@ -108,8 +108,6 @@ namespace {
 // The precision the unions of the self-crossing check round to.
 constexpr int kCrossingPrecision = 4;
 
-using GridPoint = std::pair<std::int64_t, std::int64_t>;
-
 // Whether the path, on the integer grid the check's unions round it to, plainly neither winds
 // twice nor both ways: a simple polygon, repeated points aside, whose edges meet only their
 // neighbours at their shared vertex. Such a polygon is its own union under every fill rule,
@@ -119,20 +117,23 @@ using GridPoint = std::pair<std::int64_t, std::int64_t>;
 bool plainOnGrid(const Clip::PathD &path)
 {
     const double scale = Clip::ScaleForPrecision(kCrossingPrecision);
-    // Differences of two coordinates times another difference stay within 63 bits.
+    // Points this far out are left to the unions: the grid's sides are exact far beyond it.
     constexpr double kLargest = 536870912.0;
-    std::vector<GridPoint> p;
+    const auto same = [](const Utility::GridPoint &a, const Utility::GridPoint &b) {
+        return a.x == b.x && a.y == b.y;
+    };
+    std::vector<Utility::GridPoint> p;
     p.reserve(path.size());
     for (const Clip::PointD &v : path) {
         const double x = v.x * scale, y = v.y * scale;
         if (!(std::fabs(x) <= kLargest && std::fabs(y) <= kLargest))
             return false;
         // Rounded half away from zero, as the unions round.
-        const GridPoint q{std::llround(x), std::llround(y)};
-        if (p.empty() || p.back() != q)
+        const Utility::GridPoint q{std::llround(x), std::llround(y)};
+        if (p.empty() || !same(p.back(), q))
             p.push_back(q);
     }
-    while (p.size() > 1 && p.front() == p.back())
+    while (p.size() > 1 && same(p.front(), p.back()))
         p.pop_back();
     const std::size_t n = p.size();
     if (n < 3)
@@ -145,28 +146,27 @@ bool plainOnGrid(const Clip::PathD &path)
     std::vector<std::uint32_t> edges(n);
     for (std::size_t i = 0; i < n; ++i)
         edges[i] = std::uint32_t(i);
-    const auto lowX = [&](std::uint32_t e) { return std::min(p[e].first, p[(e + 1) % n].first); };
+    const auto lowX = [&](std::uint32_t e) { return std::min(p[e].x, p[(e + 1) % n].x); };
     std::sort(edges.begin(), edges.end(),
               [&](std::uint32_t a, std::uint32_t b) { return lowX(a) < lowX(b); });
     const std::size_t budget = 32 * n + 1024;
     std::size_t compared = 0;
     for (std::size_t k = 0; k < n; ++k) {
         const std::uint32_t e = edges[k];
-        const GridPoint &a = p[e], &b = p[(e + 1) % n];
-        const std::int64_t highX = std::max(a.first, b.first);
-        const std::int64_t lowY = std::min(a.second, b.second);
-        const std::int64_t highY = std::max(a.second, b.second);
+        const Utility::GridPoint &a = p[e], &b = p[(e + 1) % n];
+        const std::int64_t highX = std::max(a.x, b.x);
+        const std::int64_t lowY = std::min(a.y, b.y);
+        const std::int64_t highY = std::max(a.y, b.y);
         for (std::size_t m = k + 1; m < n && lowX(edges[m]) <= highX; ++m) {
             if (++compared > budget)
                 return false;
             const std::uint32_t f = edges[m];
             if ((e + 1) % n == f || (f + 1) % n == e)
                 continue;
-            const GridPoint &c = p[f], &d = p[(f + 1) % n];
-            if (std::max(c.second, d.second) < lowY || std::min(c.second, d.second) > highY)
+            const Utility::GridPoint &c = p[f], &d = p[(f + 1) % n];
+            if (std::max(c.y, d.y) < lowY || std::min(c.y, d.y) > highY)
                 continue;
-            if (Utility::gridSegmentsMeet({a.first, a.second}, {b.first, b.second},
-                                          {c.first, c.second}, {d.first, d.second}))
+            if (Utility::gridSegmentsMeet(a, b, c, d))
                 return false;
         }
     }
