@@ -141,13 +141,19 @@ bool RingLinkBoundary::crossedBy(const Clip::PointD &from, const Clip::PointD &t
         return false;
     std::call_once(index->built, [this] { index->build(); });
     const Index::Segment link(Index::Point(from.x, from.y), Index::Point(to.x, to.y));
-    for (const auto &tree : index->trees)
+    // A strip beside the link's box is passed over before a query is made of it.
+    const Index::Box reach(Index::Point(std::min(from.x, to.x), std::min(from.y, to.y)),
+                           Index::Point(std::max(from.x, to.x), std::max(from.y, to.y)));
+    for (const auto &tree : index->trees) {
+        if (index->trees.size() > 1 && boost::geometry::disjoint(tree.bounds(), reach))
+            continue;
         for (auto it = tree.qbegin(boost::geometry::index::intersects(link)); it != tree.qend();
              ++it) {
             const Index::Edge &e = index->edges[it->second];
             if (segmentMeetsEdge(from.x, from.y, to.x, to.y, e.p.x, e.p.y, e.q.x, e.q.y))
                 return true;
         }
+    }
     return false;
 }
 
