@@ -916,7 +916,7 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
     const auto levelOffset = [precision, grownArea](Clip::PathsD from, double delta, double back,
                                                     bool grows, bool aside, bool posted) {
         return Offset(
-            [precision, grownArea, from = std::move(from), delta, back, grows, aside] {
+            [precision, grownArea, from = std::move(from), delta, back, grows, aside, posted] {
                 Stage o;
                 o.rings = std::make_shared<const Clip::PathsD>(
                     offsetLevelByColumns(from, delta, precision));
@@ -926,7 +926,8 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
                     o.grownAside = AsideTask<std::optional<double>>(
                         [grownArea, own = o.own, rings = o.rings, back] {
                             return grownArea(own, *rings, back);
-                        });
+                        },
+                        posted);
                 else if (grows)
                     o.grown = grownArea(o.own, *o.rings, back);
                 return o;
