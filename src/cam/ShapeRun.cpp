@@ -563,11 +563,8 @@ void ShapeRun::cutGroupsSideBySide(const Groups &groups, PathGenParams &params, 
             advance(mine, 1.0);
     };
     geometry::SharedEach each(geometry::ThreadPool::lasting(), large + lanes, [&](std::size_t k) {
-        if (large == 0) {
-            cutOne(order[k]);
-            return;
-        }
-        // A large group's thread goes on with the small ones once it is done.
+        // A large group's thread goes on with the small ones once it is done; without a large
+        // group every task is a lane.
         if (k < large)
             cutOne(order[k]);
         // A Stop heard in a lane's group ends the lane there.
