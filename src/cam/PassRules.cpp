@@ -172,8 +172,9 @@ std::int32_t supportLevelCount(const PathGenParams &p)
 
 bool stepOverPastPassTool(const PathGenParams &p)
 {
+    // NaN compares false both ways: only a step-over above 0 is taken, for any tool.
     if (p.toolType == toolpath::kEngravingToolType || p.toolType == toolpath::kTaperedBallNoseToolType)
-        return false;
+        return !(p.stepOver > 0.0);
     return !stepOverWithinTool(p.stepOver);
 }
 

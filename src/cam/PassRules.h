@@ -92,10 +92,11 @@ constexpr bool stepOverWithinTool(double percent)
 }
 
 // Whether the step-over of a height-map, slice or rotary pass (the 3D pocket, reliefs and
-// rotary relief) leaves strips no pass reaches: not within (0, kMostStepOverPercent] of a tool
-// that steps by its whole diameter. Engraving and tapered ball tools step by their tip there,
-// whose flanks still reach between the passes. Not for the 2D fills (which step a tapered ball
-// by its radius) nor the V-carve's clearing: those hold every tool to stepOverWithinTool.
+// rotary relief) leaves strips no pass reaches: not above 0, or not within
+// (0, kMostStepOverPercent] of a tool that steps by its whole diameter. Engraving and tapered
+// ball tools step by their tip there, whose flanks still reach between the passes. Not for the 2D
+// fills (which step a tapered ball by its radius) nor the V-carve's clearing: those hold every tool
+// to stepOverWithinTool.
 bool stepOverPastPassTool(const toolpath::PathGenParams &params);
 
 // The first value of a request that the plain passes (and drilling) cannot be built from, so a

@@ -443,9 +443,8 @@ OperationAnswers::carveToolRefusal(const std::vector<toolpath::PathGenParams> &r
 std::int32_t
 OperationAnswers::stepOverRefusal(const std::vector<toolpath::PathGenParams> &requests)
 {
-    // NaN compares false both ways: only a step-over above 0 is taken.
     for (const toolpath::PathGenParams &p : requests)
-        if (!(p.stepOver > 0.0) || cam::stepOverPastPassTool(p))
+        if (cam::stepOverPastPassTool(p))
             return refusalOf(RequestValue::StepOver);
     return 0;
 }
