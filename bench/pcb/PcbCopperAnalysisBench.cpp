@@ -46,6 +46,7 @@
 
 #include <platform/Job.h>
 
+#include <ProcessTime.h>
 #include <benchmark/benchmark.h>
 
 #include <support/BoostRegions.h>
@@ -149,14 +150,6 @@ double boostNarrowestGap(const Clip::PathsD &copper, const Clip::PathsD &board, 
                 best = std::min(best, bgref::distance(polygons[i], polygons[j]));
     }
     return best;
-}
-
-// The processor time of the whole process so far, every thread's.
-double processSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
 }
 
 // Times the gap between two Stop checks.
@@ -439,18 +432,18 @@ void roadBesideGerbv(benchmark::State &state, std::string name, int side)
     double shapes = 0.0, contours = 0.0, merge = 0.0;
     for (auto _ : state) {
         pcbForgetCopperSuitability();
-        const double c0 = processSeconds();
+        const double c0 = benchclock::processSeconds();
         const auto t0 = std::chrono::steady_clock::now();
         Layer l;
         if (!loadLayer(placed, l)) {
             state.SkipWithError("the layer could not be read");
             return;
         }
-        const double c1 = processSeconds();
+        const double c1 = benchclock::processSeconds();
         const auto t1 = std::chrono::steady_clock::now();
         r = analyzeToolSuitability(l.copper, l.board, side, widths, 1.0);
         const auto t2 = std::chrono::steady_clock::now();
-        const double c2 = processSeconds();
+        const double c2 = benchclock::processSeconds();
         if (fenrik::bench::runQuietChild("/usr/bin/gerbv", {"-x", "png", "-o", png, file}, true) !=
             0) {
             state.SkipWithError("gerbv failed");
@@ -501,11 +494,11 @@ void checkStages(benchmark::State &state, std::string name)
     };
     Stage split, cut, coverage, isolating;
     const auto timed = [](Stage &stage, const auto &work) {
-        const double c0 = processSeconds();
+        const double c0 = benchclock::processSeconds();
         const auto t0 = std::chrono::steady_clock::now();
         work();
         stage.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        stage.cpu = processSeconds() - c0;
+        stage.cpu = benchclock::processSeconds() - c0;
     };
     double reach = 0.0;
     int chosen = -1;

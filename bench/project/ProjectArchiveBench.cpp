@@ -18,6 +18,7 @@
 #include <QRadialGradient>
 #include <QTemporaryDir>
 
+#include <ProcessTime.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -99,13 +100,6 @@ double secondsSince(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-double processSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
 // Runs ours and, in the same iterations, the zip reference; "x_zip" is our elapsed time over
 // the reference's (the goal: at most 2), "cpu_x_zip" the same in processor time, which a
 // loaded machine disturbs less. Our processor time takes in the freeing of what ours handed
@@ -118,16 +112,16 @@ void besideReference(benchmark::State &state, Ours &&ours, Reference &&reference
     double oursCpu = 0.0, referenceCpu = 0.0;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
-        const double cpu = processSeconds();
+        const double cpu = benchclock::processSeconds();
         ours();
         oursSeconds += secondsSince(start);
         BackgroundDisposal::waitUntilIdle();
-        oursCpu += processSeconds() - cpu;
+        oursCpu += benchclock::processSeconds() - cpu;
         state.PauseTiming();
         const Clock::time_point referenceStart = Clock::now();
-        const double referenceCpuStart = processSeconds();
+        const double referenceCpuStart = benchclock::processSeconds();
         reference();
-        referenceCpu += processSeconds() - referenceCpuStart;
+        referenceCpu += benchclock::processSeconds() - referenceCpuStart;
         referenceSeconds += secondsSince(referenceStart);
         state.ResumeTiming();
     }

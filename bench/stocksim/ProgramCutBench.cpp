@@ -60,6 +60,7 @@
 #include <stocksim/ToolSolids.h>
 #include <stocksim/ToolSweep.h>
 
+#include <ProcessTime.h>
 #include <benchmark/benchmark.h>
 
 #include <omp.h>
@@ -200,14 +201,6 @@ double profileHeight(const gcode::CncTool &tool, double r)
                        ? hs[i - 1]
                        : hs[i - 1] + (hs[i] - hs[i - 1]) * (r - rs[i - 1]) / (rs[i] - rs[i - 1]);
     return std::numeric_limits<double>::infinity();
-}
-
-// Processor time of every thread of the process so far.
-double processSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
 }
 
 // A feed move that cuts on from the move before it: same tool, same toolpath.
@@ -488,7 +481,7 @@ void BM_ProgramCut(benchmark::State &state)
         data = ownHeights ? p.data : p.plain;
         omp_set_num_threads(threads);
         state.ResumeTiming();
-        const double c0 = processSeconds();
+        const double c0 = benchclock::processSeconds();
         const auto t0 = std::chrono::steady_clock::now();
         if (stamp >= 2) {
             for (std::int32_t i = 1; i < data.totalMoves; ++i)
@@ -498,7 +491,7 @@ void BM_ProgramCut(benchmark::State &state)
                 advanceMoves(32768, data, nullptr, threads, nullptr);
         }
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        cpuSeconds += processSeconds() - c0;
+        cpuSeconds += benchclock::processSeconds() - c0;
         benchmark::DoNotOptimize(data.columns.data());
         state.PauseTiming();
         if (!checkStock(which, stamp, shape, cellIndex, threads, data)) {
@@ -579,7 +572,8 @@ void BM_ProgramFloor(benchmark::State &state)
                 row.push_back({x, x + 1});
         }
     std::vector<float> heights(p.data.columns.size(), stocksimtest::kStockHeight);
-    std::vector<DexelColumn> columns = p.data.columns;
+    // Only the records' floor writes into a copy of the stock's records (some 100 MB at 0.05 mm).
+    std::vector<DexelColumn> columns = records ? p.data.columns : std::vector<DexelColumn>();
     double seconds = 0;
     double perCell = 0;
     std::vector<float> tops;
@@ -668,7 +662,7 @@ void BM_InProgramCut(benchmark::State &state)
             DexelNS::Tool::dropKeptStamps();
         state.ResumeTiming();
         // The tool stamps are made on first use, within the timing, unless kept from before.
-        const double c0 = processSeconds();
+        const double c0 = benchclock::processSeconds();
         const auto t0 = std::chrono::steady_clock::now();
         if (perTick == 0) {
             sim.stepOnce(int(moves));
@@ -683,7 +677,7 @@ void BM_InProgramCut(benchmark::State &state)
         const auto t1 = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(sim.stock().floors);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        cpuSeconds += processSeconds() - c0;
+        cpuSeconds += benchclock::processSeconds() - c0;
         ticks += std::chrono::duration<double>(t1 - t0).count();
     }
     const double each = seconds / double(state.iterations());

@@ -13,6 +13,7 @@
 
 #include <polyclipping/clipper.hpp>
 
+#include <ProcessTime.h>
 #include <benchmark/benchmark.h>
 
 #include <QString>
@@ -27,13 +28,6 @@
 namespace {
 
 constexpr int kPrecision = 4;
-
-double cpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
-}
 
 double minorFaults()
 {
@@ -168,9 +162,9 @@ void reportTimes(benchmark::State &state, const Took &ours, const Took &referenc
 
 template <typename Run> Took measure(Run run)
 {
-    const double w = wallSeconds(), c = cpuSeconds(), f = minorFaults();
+    const double w = wallSeconds(), c = benchclock::processSeconds(), f = minorFaults();
     run();
-    return {wallSeconds() - w, cpuSeconds() - c, minorFaults() - f};
+    return {wallSeconds() - w, benchclock::processSeconds() - c, minorFaults() - f};
 }
 
 void WholeBoardOffset(benchmark::State &state)

@@ -47,6 +47,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <ProcessTime.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -61,13 +62,6 @@
 namespace {
 
 const QString kExamples = QStringLiteral("/usr/share/doc/gerbv/examples/");
-
-double cpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
-}
 
 // The board tools of a new library: drills, corn bits and a 0.1 mm engraving bit.
 PcbToolLibrary boardLibrary()
@@ -211,13 +205,13 @@ SideRun runSide(const QStringList &files, int side, const QString &folder, const
         out.error = message.toStdString();
         return out;
     }
-    const double a0 = cpuSeconds();
+    const double a0 = benchclock::processSeconds();
     QElapsedTimer analysisClock;
     analysisClock.start();
     const PcbCopperToolRecommendation chosen =
         recommendCopperToolsForSide(*manager, side, library.officialGroups, true, scene);
     out.analysisSeconds = double(analysisClock.nsecsElapsed()) * 1e-9;
-    out.analysisCpu = cpuSeconds() - a0;
+    out.analysisCpu = benchclock::processSeconds() - a0;
     if (!chosen.ok || chosen.toolIds.isEmpty()) {
         out.error = "no copper tools: " + chosen.message.toStdString();
         return out;
@@ -252,7 +246,7 @@ SideRun runSide(const QStringList &files, int side, const QString &folder, const
     }
     std::optional<std::int32_t> answer;
     perfControl("enable");
-    const double c0 = cpuSeconds();
+    const double c0 = benchclock::processSeconds();
     QElapsedTimer clock;
     clock.start();
     if (controller->jobs().startShapeJob(*record, [&answer](std::int32_t a) { answer = a; }) !=
@@ -278,7 +272,7 @@ SideRun runSide(const QStringList &files, int side, const QString &folder, const
     }
     waitFor([&] { return answer.has_value(); });
     out.jobSeconds = double(clock.nsecsElapsed()) * 1e-9;
-    out.jobCpu = cpuSeconds() - c0;
+    out.jobCpu = benchclock::processSeconds() - c0;
     perfControl("disable");
     if (*answer != 0) {
         out.error = "the job answered " + std::to_string(*answer);
@@ -294,7 +288,7 @@ SideRun runSide(const QStringList &files, int side, const QString &folder, const
     bool ended = false;
     ProgramExport::ExportAnswer written;
     QString refused;
-    const double c1 = cpuSeconds();
+    const double c1 = benchclock::processSeconds();
     clock.restart();
     if (!controller->programExport().startExportJob(
             {record}, 0,
@@ -308,7 +302,7 @@ SideRun runSide(const QStringList &files, int side, const QString &folder, const
     }
     waitFor([&] { return ended; });
     out.exportSeconds = double(clock.nsecsElapsed()) * 1e-9;
-    out.exportCpu = cpuSeconds() - c1;
+    out.exportCpu = benchclock::processSeconds() - c1;
     if (!written.error.isEmpty() || written.cancelled) {
         out.error = "the export failed: " + written.error.toStdString();
         return out;

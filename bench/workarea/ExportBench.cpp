@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <ProcessTime.h>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -41,14 +42,6 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-// The whole process's: the export writes on a worker while this thread waits for it.
-double cpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
-}
 
 struct Project
 {
@@ -184,16 +177,16 @@ template <typename Export> void runBesideWriter(benchmark::State &state, Export 
     std::size_t bytes = 0;
     double exportSeconds = 0.0, writerSeconds = 0.0;
     for (auto _ : state) {
-        const double t0 = cpuSeconds();
+        const double t0 = benchclock::processSeconds();
         bytes += exportOnce(p);
-        const double t1 = cpuSeconds();
+        const double t1 = benchclock::processSeconds();
         if (state.error_occurred())
             break;
         state.PauseTiming();
-        const double t2 = cpuSeconds();
+        const double t2 = benchclock::processSeconds();
         const std::string alone = writerAlone(p);
         benchmark::DoNotOptimize(alone.data());
-        writerSeconds += cpuSeconds() - t2;
+        writerSeconds += benchclock::processSeconds() - t2;
         exportSeconds += t1 - t0;
         state.ResumeTiming();
     }
