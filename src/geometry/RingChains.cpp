@@ -988,6 +988,23 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
     if (!state.firstLevel && count > 0 && indexesAhead)
         boundary.indexAhead();
     ChainBoxes boxes;
+    // A level's middles and pieces, left for the next level to file before its own rings:
+    // nothing the next level's step, sort or offsets read comes from them, and their rough
+    // check, most of a small level, then runs beside the next level's.
+    struct Middles
+    {
+        std::shared_ptr<const Clip::PathsD> P, K;
+        double step = 0.0;
+        AsideTask<bool> rough;
+    };
+    std::optional<Middles> middles;
+    const auto fileMiddles = [&] {
+        if (!middles)
+            return;
+        Middles m = std::move(*middles);
+        middles.reset();
+        ringLeftMiddles(state, boundary, boxes, *m.P, *m.K, m.step, offset, &m.rough);
+    };
     // Each pass is one level; the next starts from this level's kept rings at the step.
     while (count > 0 && !heldP->empty()) {
         throwIfRingLevelsCancelled();
@@ -996,6 +1013,7 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
         // Whether this level's work aside goes to the workers or waits for the loop to ask.
         const bool posts = pointCount(P) >= state.asidePoints;
         if (P.size() == 1 && d * d * kRingPi > std::fabs(Clip::Area(P[0])) && d < 0) {
+            fileMiddles();
             if (!state.firstLevel)
                 ringLeftMiddles(state, boundary, boxes, P, {}, d, offset);
             if (R > 0) {
@@ -1178,9 +1196,10 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
         aheadFrom.clear();
         aheadGuesses.clear();
         lastTaken = std::move(taken);
+        fileMiddles();
         attachLevel(state, boundary, boxes, std::move(outers), std::move(holes));
         if (!state.firstLevel)
-            ringLeftMiddles(state, boundary, boxes, P, K, D, offset, &rough);
+            middles = Middles{heldP, heldK, D, std::move(rough)};
         if (state.firstLevel && F != 0.0) {
             throwIfRingLevelsCancelled();
             finishFirstLevel(state, boundary, reference.valid() ? reference.take() : Clip::PathsD(),
@@ -1193,6 +1212,7 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
         --count;
         d = D;
     }
+    fileMiddles();
     appendGrownKept(helper, grownKept);
 }
 
