@@ -290,18 +290,24 @@ Clip::PathsD widerThanAMicron(const Clip::PathsD &K)
 // the offset to the grid (half a cell's diagonal each), the offset's own simplification by a
 // micron, and the difference's rounding to its binary grid, no coarser than the decimal one.
 // Any ring left counts: the full check keeps pieces down to a micron across.
-bool leavesPiecesRoughly(const Clip::PathsD &P, const Clip::PathsD &K, double reach, int precision)
+bool leavesPiecesRoughly(const Clip::PathsD &P, const Clip::PathsD &K, double reach, int precision,
+                         bool aside)
 {
     const int rough = std::min(precision, 2);
     const double simplify = 0.003;
     const double halfCell = std::sqrt(0.5) * std::pow(10.0, -rough);
     const double margin = 2 * simplify + 3 * halfCell + kTipMargin;
     Clip::PathsD spare;
-    const Clip::PathsD rest = Clip::Difference(
-        offsetLevelByColumns(Clip::SimplifyPaths(P, simplify, true), margin - reach, rough),
-        offsetLevelByColumns(Clip::SimplifyPaths(wideRingsOf(K, spare), simplify, true),
-                             reach - margin, rough),
-        Clip::FillRule::NonZero, rough);
+    // The two offsets need nothing of each other: K's, the larger, grows on the workers while
+    // P's shrinks here.
+    AsideTask<Clip::PathsD> grown(
+        [from = Clip::SimplifyPaths(wideRingsOf(K, spare), simplify, true), reach, margin, rough] {
+            return offsetLevelByColumns(from, reach - margin, rough);
+        },
+        aside);
+    const Clip::PathsD shrunk =
+        offsetLevelByColumns(Clip::SimplifyPaths(P, simplify, true), margin - reach, rough);
+    const Clip::PathsD rest = Clip::Difference(shrunk, grown.take(), Clip::FillRule::NonZero, rough);
     return std::any_of(rest.begin(), rest.end(),
                        [](const Clip::PathD &ring) { return !ring.empty(); });
 }
@@ -1160,7 +1166,7 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
             rough = AsideTask<bool>(
                 [P = heldP, K = std::shared_ptr<const Clip::PathsD>(heldK),
                  reach = levelReach(state),
-                 precision] { return leavesPiecesRoughly(*P, *K, reach, precision); },
+                 precision, posts] { return leavesPiecesRoughly(*P, *K, reach, precision, posts); },
                 posts);
         // The next level goes from these rings by the step, growth asked after the first.
         guesses.clear();

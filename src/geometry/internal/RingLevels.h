@@ -43,8 +43,10 @@ Clip::PathsD offsetLevelAsOneRun(const Clip::PathsD &paths, double delta, Clip::
 // level closes.
 Clip::PathsD widerThanAMicron(const Clip::PathsD &K);
 // Whether a level P whose next level is K may leave pieces beyond reach of both their rings:
-// true wherever the full-precision check finds one.
-bool leavesPiecesRoughly(const Clip::PathsD &P, const Clip::PathsD &K, double reach, int precision);
+// true wherever the full-precision check finds one. Aside, the growth of K goes to the shared
+// workers beside the shrinking of P.
+bool leavesPiecesRoughly(const Clip::PathsD &P, const Clip::PathsD &K, double reach, int precision,
+                         bool aside = false);
 // Whether any ring's absolute area is below limit.
 bool holdsSmallRing(const Clip::PathsD &paths, double limit);
 // Sorts rings by the distance of their first point from the start point.
