@@ -357,6 +357,24 @@ TEST(RingGroupLevels, SmallerStepsGiveTheSameRingsBitForBit)
     expectLevelDigests(cases, false);
 }
 
+// Steps past the reach that leave middles and pieces: their rings are filed after their own
+// level's and before the next level's, the last level's too, as the levels gave them before
+// the filing waited for the next level's step.
+TEST(RingGroupLevels, MiddlesAndPiecesAreFiledBetweenTheirLevelAndTheNext)
+{
+    const Clip::PathsD comb = combOfArms();
+    const Clip::PathsD pocket = pocketWithIslands();
+    const std::vector<LevelDigest> cases = {
+        // Filed after the next level's rings, its pieces' chains come out otherwise.
+        {&pocket, -0.95, -0.5, 0, 1000, 0x7b2a7df221134c0aull},
+        // The last levels leave middles and pieces.
+        {&pocket, -3.8, -2, 0, 1000, 0x8a24e639150dc57ull},
+        {&comb, -0.65, -0.5, 0, 1000, 0x1363f3a83fe07c8eull},
+        {&comb, -0.8, -0.5, 0, 1000, 0xc301c6dbab2d0ca1ull},
+    };
+    expectLevelDigests(cases, false);
+}
+
 // A board-like row of pads joined by thin necks inside one region: the level through the
 // necks grows back past the limit and takes the smaller step, after the level ahead of it was
 // already offset from the rings the full step would have kept.
