@@ -358,6 +358,12 @@ bool stepLeavesPieces(double step, double reach)
     return reach > 0 && stride > reach + kTipMargin && stride <= 2 * reach + kTipMargin;
 }
 
+// A level's rings for its middles and pieces (see leftMiddleRings), outer and hole.
+struct LeftRings
+{
+    Clip::PathsD outers, holes;
+};
+
 // A region the step went past may still hold a middle beyond the tool's reach: the step goes
 // by the tip while the tool reaches farther or less far at the pass depth, and the last ring
 // is only known to lie within the step of the middle. Each such middle gets one ring more,
@@ -365,19 +371,21 @@ bool stepLeavesPieces(double step, double reach)
 // step, so every point the last ring leaves lies within the reach of it, and it stays a ring
 // wide enough to be cut where the middle beyond the reach is a speck. Nothing when the step
 // stays within the reach.
-// rough, when valid, is leavesPiecesRoughly for P and K, asked aside.
-void ringLeftMiddles(RingChainState &state, const RingLinkBoundary &boundary, ChainBoxes &boxes,
-                     const Clip::PathsD &P, const Clip::PathsD &K, double step,
-                     const std::function<Clip::PathsD(const Clip::PathsD &, double)> &offset,
-                     AsideTask<bool> *rough = nullptr)
+// The rings are made apart from their filing, outer and hole in the order they are filed:
+// they read no chain, so a level's are made beside the next level. offsetFirst, reach and
+// precision are the state's first offset, levelReach and precision; rough, when valid, is
+// leavesPiecesRoughly for P and K, asked aside.
+LeftRings leftMiddleRings(double offsetFirst, double reach, int precision, const Clip::PathsD &P,
+                          const Clip::PathsD &K, double step,
+                          const std::function<Clip::PathsD(const Clip::PathsD &, double)> &offset,
+                          AsideTask<bool> *rough = nullptr)
 {
-    if (!(state.offset_first < 0) || P.empty())
-        return;
-    const double reach = levelReach(state);
+    if (!(offsetFirst < 0) || P.empty())
+        return {};
     // The deepest a region the level's offsets went past can be.
     const double deepest = std::fabs(step) * kFactor11;
     if (!(deepest > reach))
-        return;
+        return {};
     // A step past twice the reach leaves more than one ring can reach; the ring at the reach
     // closes most of it.
     const double inside = std::min(deepest - reach, reach);
@@ -404,11 +412,11 @@ void ringLeftMiddles(RingChainState &state, const RingLinkBoundary &boundary, Ch
     // a micron past the reach can leave any.
     if (!K.empty() && stepLeavesPieces(step, reach) &&
         (rough && rough->valid() ? rough->take()
-                                 : leavesPiecesRoughly(P, K, reach, state.precision))) {
+                                 : leavesPiecesRoughly(P, K, reach, precision))) {
         Clip::PathsD spare;
         Clip::PathsD rest =
             Clip::Difference(offset(P, -reach), offset(wideRingsOf(K, spare), reach),
-                             Clip::FillRule::NonZero, state.precision);
+                             Clip::FillRule::NonZero, precision);
         // The offsets' arcs leave slivers along the rings, far under a micron across on the
         // whole: only pieces wider than that are opened, which trims the slivers they end in,
         // and the opening's own arcs at their pointed ends, a micron across, are taken out.
@@ -433,12 +441,27 @@ void ringLeftMiddles(RingChainState &state, const RingLinkBoundary &boundary, Ch
         Clip::PathsD kept;
         classifyRings(pieces, kept, outers, holes);
     }
-    if (outers.empty() && holes.empty())
+    return {std::move(outers), std::move(holes)};
+}
+
+void fileLeftRings(RingChainState &state, const RingLinkBoundary &boundary, ChainBoxes &boxes,
+                   LeftRings rings)
+{
+    if (rings.outers.empty() && rings.holes.empty())
         return;
     // The later levels' rings are ordered as they were.
     const glm::vec2 start = state.startPoint;
-    attachLevel(state, boundary, boxes, std::move(outers), std::move(holes));
+    attachLevel(state, boundary, boxes, std::move(rings.outers), std::move(rings.holes));
     state.startPoint = start;
+}
+
+void ringLeftMiddles(RingChainState &state, const RingLinkBoundary &boundary, ChainBoxes &boxes,
+                     const Clip::PathsD &P, const Clip::PathsD &K, double step,
+                     const std::function<Clip::PathsD(const Clip::PathsD &, double)> &offset)
+{
+    fileLeftRings(state, boundary, boxes,
+                  leftMiddleRings(state.offset_first, levelReach(state), state.precision, P, K,
+                                  step, offset));
 }
 
 void requireHelper(const RingChainState &state, const char *operation)
@@ -994,22 +1017,13 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
     if (!state.firstLevel && count > 0 && indexesAhead)
         boundary.indexAhead();
     ChainBoxes boxes;
-    // A level's middles and pieces, left for the next level to file before its own rings:
-    // nothing the next level's step, sort or offsets read comes from them, and their rough
-    // check, most of a small level, then runs beside the next level's.
-    struct Middles
-    {
-        std::shared_ptr<const Clip::PathsD> P, K;
-        double step = 0.0;
-        AsideTask<bool> rough;
-    };
-    std::optional<Middles> middles;
+    // A level's middles and pieces, made aside and left for the next level to file before
+    // its own rings: nothing the next level's step, sort or offsets read comes from them, and
+    // their rough check, most of a small level, then runs beside the next level's.
+    AsideTask<LeftRings> middles;
     const auto fileMiddles = [&] {
-        if (!middles)
-            return;
-        Middles m = std::move(*middles);
-        middles.reset();
-        ringLeftMiddles(state, boundary, boxes, *m.P, *m.K, m.step, offset, &m.rough);
+        if (middles.valid())
+            fileLeftRings(state, boundary, boxes, middles.take());
     };
     // Each pass is one level; the next starts from this level's kept rings at the step.
     while (count > 0 && !heldP->empty()) {
@@ -1205,7 +1219,19 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
         fileMiddles();
         attachLevel(state, boundary, boxes, std::move(outers), std::move(holes));
         if (!state.firstLevel)
-            middles = Middles{heldP, heldK, D, std::move(rough)};
+            middles = AsideTask<LeftRings>(
+                [P = heldP, K = std::shared_ptr<const Clip::PathsD>(heldK), D,
+                 rough = std::move(rough), offsetFirst = F, reach = levelReach(state),
+                 precision]() mutable {
+                    return leftMiddleRings(
+                        offsetFirst, reach, precision, *P, *K, D,
+                        [precision](const Clip::PathsD &x, double delta) {
+                            throwIfRingLevelsCancelled();
+                            return offsetLevelByColumns(x, delta, precision);
+                        },
+                        &rough);
+                },
+                posts);
         if (state.firstLevel && F != 0.0) {
             throwIfRingLevelsCancelled();
             finishFirstLevel(state, boundary, reference.valid() ? reference.take() : Clip::PathsD(),
