@@ -307,7 +307,8 @@ bool leavesPiecesRoughly(const Clip::PathsD &P, const Clip::PathsD &K, double re
         aside);
     const Clip::PathsD shrunk =
         offsetLevelByColumns(Clip::SimplifyPaths(P, simplify, true), margin - reach, rough);
-    const Clip::PathsD rest = Clip::Difference(shrunk, grown.take(), Clip::FillRule::NonZero, rough);
+    const Clip::PathsD rest =
+        Clip::Difference(shrunk, grown.take(), Clip::FillRule::NonZero, rough);
     return std::any_of(rest.begin(), rest.end(),
                        [](const Clip::PathD &ring) { return !ring.empty(); });
 }
@@ -411,8 +412,7 @@ LeftRings leftMiddleRings(double offsetFirst, double reach, int precision, const
     // the reach (a longer step leaves strips between all its rings, not pieces). Only a step
     // a micron past the reach can leave any.
     if (!K.empty() && stepLeavesPieces(step, reach) &&
-        (rough && rough->valid() ? rough->take()
-                                 : leavesPiecesRoughly(P, K, reach, precision))) {
+        (rough && rough->valid() ? rough->take() : leavesPiecesRoughly(P, K, reach, precision))) {
         Clip::PathsD spare;
         Clip::PathsD rest =
             Clip::Difference(offset(P, -reach), offset(wideRingsOf(K, spare), reach),
@@ -1179,8 +1179,8 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
         if (!state.firstLevel && !K.empty() && stepLeavesPieces(D, levelReach(state)))
             rough = AsideTask<bool>(
                 [P = heldP, K = std::shared_ptr<const Clip::PathsD>(heldK),
-                 reach = levelReach(state),
-                 precision, posts] { return leavesPiecesRoughly(*P, *K, reach, precision, posts); },
+                 reach = levelReach(state), precision,
+                 posts] { return leavesPiecesRoughly(*P, *K, reach, precision, posts); },
                 posts);
         // The next level goes from these rings by the step, growth asked after the first.
         guesses.clear();
