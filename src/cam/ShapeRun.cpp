@@ -344,12 +344,9 @@ void ShapeRun::generateGroup(const std::vector<const LineShape *> &group,
     const bool oneLayer = m_in.levels == LevelPasses::OneLayer;
     std::vector<polygon> &contours = work.contours;
     contours.clear();
-    Box3 bounds;
-    for (const LineShape *shape : group) {
-        polygon contour = shape->contour(m_frame, bounds);
+    for (polygon &contour : shapeContours(group, m_frame))
         if (!oneLayer || !contour.points.empty())
             contours.push_back(std::move(contour));
-    }
     if (oneLayer && contours.empty())
         return;
     std::shared_ptr<PathHelper> &helper = work.helper;
@@ -427,9 +424,9 @@ void ShapeRun::keepRegionsForNextTool(Polylines rings, PathHelper &helper, Group
     helper.offsetPaths = std::move(rings);
     // Kept as closed drawings placed back in the world, as the next tool's shapes are read.
     const glm::mat4 toWorld = glm::inverse(m_frame);
-    for (const Polyline &path : helper.offsetPaths)
-        if (path.size() >= 3)
-            cut.regions.push_back(regionShape(path, toWorld));
+    std::vector<LineShape> shapes = regionShapes(helper.offsetPaths, toWorld);
+    cut.regions.insert(cut.regions.end(), std::make_move_iterator(shapes.begin()),
+                       std::make_move_iterator(shapes.end()));
 }
 
 void ShapeRun::storePasses(const PathGenParams &params, PathHelper *helper, bool kept,
