@@ -1,11 +1,32 @@
 #include "LineShape.h"
 
+#include <geometry/mesh/SharedEach.h>
+#include <geometry/mesh/ThreadPool.h>
+
 #include <glm/geometric.hpp>
 #include <glm/vec4.hpp>
 
 #include <stdexcept>
 
 namespace cam {
+
+namespace {
+
+// Shapes made on the shared workers this many to a task.
+constexpr std::size_t kShapesPerPiece = 64;
+
+template <typename Make> void eachShapePiece(std::size_t count, const Make &make)
+{
+    geometry::eachPiece(
+        geometry::ThreadPool::lasting(), count, kShapesPerPiece,
+        [&](std::size_t, std::size_t first, std::size_t last) {
+            for (std::size_t i = first; i < last; ++i)
+                make(i);
+        },
+        geometry::noCheck, 0.0, 0.0);
+}
+
+} // namespace
 
 bool LineShape::closed() const
 {
@@ -77,6 +98,30 @@ LineShape regionShape(const std::vector<glm::dvec2> &ring, const glm::mat4 &toWo
     for (const glm::vec3 &p : shape.positions)
         shape.worldBox.expandByPoint(glm::vec3(toWorld * glm::vec4(p, 1.0f)));
     return shape;
+}
+
+std::vector<LineShape> regionShapes(const std::vector<std::vector<glm::dvec2>> &rings,
+                                    const glm::mat4 &toWorld)
+{
+    std::vector<std::size_t> kept;
+    for (std::size_t i = 0; i < rings.size(); ++i)
+        if (rings[i].size() >= 3)
+            kept.push_back(i);
+    std::vector<LineShape> shapes(kept.size());
+    eachShapePiece(kept.size(),
+                   [&](std::size_t k) { shapes[k] = regionShape(rings[kept[k]], toWorld); });
+    return shapes;
+}
+
+std::vector<FlaggedContour> shapeContours(const std::vector<const LineShape *> &shapes,
+                                          const glm::mat4 &toFrame)
+{
+    std::vector<FlaggedContour> contours(shapes.size());
+    eachShapePiece(shapes.size(), [&](std::size_t i) {
+        Box3 bounds;
+        contours[i] = shapes[i]->contour(toFrame, bounds);
+    });
+    return contours;
 }
 
 } // namespace cam

@@ -47,6 +47,16 @@ struct LineShape
 // the region a clearing tool leaves for the next one. Segment pairs back to the start, z 0.
 LineShape regionShape(const std::vector<glm::dvec2> &ring, const glm::mat4 &toWorld);
 
+// regionShape of each ring of three points or more, in the rings' order: a board's thousands
+// are made on the shared workers, each into its own slot.
+std::vector<LineShape> regionShapes(const std::vector<std::vector<glm::dvec2>> &rings,
+                                    const glm::mat4 &toWorld);
+
+// Each shape's contour in the frame toFrame maps the world into, in the shapes' order (the
+// bounds they give are not kept), made as regionShapes makes its shapes.
+std::vector<FlaggedContour> shapeContours(const std::vector<const LineShape *> &shapes,
+                                          const glm::mat4 &toFrame);
+
 // The segment pairs (z 0) of a path and, when it is open, of its edge back to the start.
 std::vector<glm::vec3> closedSegmentPairs(const std::vector<glm::dvec2> &path);
 

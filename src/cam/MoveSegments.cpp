@@ -6,6 +6,7 @@
 #include <geometry/mesh/ThreadPool.h>
 
 #include <cstdint>
+#include <utility>
 
 namespace cam {
 
@@ -64,10 +65,16 @@ std::vector<std::size_t> pieceStarts(std::size_t count, std::size_t piece, const
     return counts;
 }
 
-std::vector<PathMove> mergeInPieces(const std::vector<PathMove> &moves, std::size_t piece)
+// Where each piece's kept moves begin in the merged list, and its size last.
+std::vector<std::size_t> keptStarts(const std::vector<PathMove> &moves, std::size_t piece)
 {
-    const std::vector<std::size_t> starts = pieceStarts(
-        moves.size(), piece, [&moves](std::size_t i) { return givesWay(moves, i) ? 0u : 1u; });
+    return pieceStarts(moves.size(), piece,
+                       [&moves](std::size_t i) { return givesWay(moves, i) ? 0u : 1u; });
+}
+
+std::vector<PathMove> mergeInPieces(const std::vector<PathMove> &moves, std::size_t piece,
+                                    const std::vector<std::size_t> &starts)
+{
     std::vector<PathMove> merged;
     freshList(merged, starts.back());
     geometry::eachPiece(
@@ -158,13 +165,37 @@ Toolpath previewSegments(const std::vector<PathMove> &merged)
 std::vector<PathMove> mergeRepeatedTravels(const std::vector<PathMove> &moves, std::size_t piece)
 {
     if (piece > 0 && moves.size() >= 2 * piece)
-        return mergeInPieces(moves, piece);
+        return mergeInPieces(moves, piece, keptStarts(moves, piece));
     std::vector<PathMove> merged;
     merged.reserve(moves.size());
     for (std::size_t i = 0; i < moves.size(); ++i)
         if (!givesWay(moves, i))
             merged.push_back(moves[i]);
     return merged;
+}
+
+std::vector<PathMove> mergeRepeatedTravels(std::vector<PathMove> &&moves)
+{
+    return mergeRepeatedTravels(std::move(moves), kMovesPerPiece);
+}
+
+std::vector<PathMove> mergeRepeatedTravels(std::vector<PathMove> &&moves, std::size_t piece)
+{
+    if (piece > 0 && moves.size() >= 2 * piece) {
+        // Counted first: the copy of tens of megabytes, into fresh room, is the part saved.
+        const std::vector<std::size_t> starts = keptStarts(moves, piece);
+        if (starts.back() == moves.size())
+            return std::move(moves);
+        return mergeInPieces(moves, piece, starts);
+    }
+    // In place: whether a move stays reads it and the next, both still unwritten, as every
+    // write goes to where a move already read was.
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < moves.size(); ++i)
+        if (!givesWay(moves, i))
+            moves[at++] = moves[i];
+    moves.resize(at);
+    return std::move(moves);
 }
 
 Toolpath previewSegments(const std::vector<PathMove> &merged, std::size_t piece)

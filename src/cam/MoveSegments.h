@@ -16,6 +16,12 @@ std::vector<toolpath::PathMove> mergeRepeatedTravels(const std::vector<toolpath:
 // The same, a list of at least twice `piece` moves walked in pieces of it (0: one piece).
 std::vector<toolpath::PathMove> mergeRepeatedTravels(const std::vector<toolpath::PathMove> &moves,
                                                      std::size_t piece);
+// The same, taking the moves: a list in which no travel gives way (a board's millions of moves,
+// as a rule) is handed back as it is, without a copy.
+std::vector<toolpath::PathMove> mergeRepeatedTravels(std::vector<toolpath::PathMove> &&moves);
+// The same, walked as the overload with `piece` walks a list it copies.
+std::vector<toolpath::PathMove> mergeRepeatedTravels(std::vector<toolpath::PathMove> &&moves,
+                                                     std::size_t piece);
 // The merged moves as segment pairs (vertex 2k with vertex 2k + 1), each segment of the kind of
 // the move that reaches its end; where a cut leaves the material (the next move a travel or a
 // ramp's start) the segment is drawn once more between two zero-length ones. retractBefore

@@ -63,6 +63,9 @@ struct GroupWork
     bool firstRun = true;
     std::vector<polygon> contours;
     std::function<void(std::int32_t, std::int32_t)> step;
+    // Whether the work object is read after the group (the run hands its last one out): its
+    // moves are then copied into the passes, else taken.
+    bool kept = true;
 };
 
 class ShapeRun
@@ -108,7 +111,9 @@ private:
                            const DepthLevels &levels, float nextToolRadius, GroupWork &work) const;
     // The regions the rest rings bound, kept in cut for the next tool.
     void keepRegionsForNextTool(Polylines rings, PathHelper &helper, GroupCut &cut) const;
-    void storePasses(const PathGenParams &params, const PathHelper *helper, GroupCut &cut) const;
+    // Run after noteUncut: the moves of a work object not kept are taken.
+    void storePasses(const PathGenParams &params, PathHelper *helper, bool kept,
+                     GroupCut &cut) const;
     // The group's shapes among the uncut ones when the first tool cut nothing of it.
     void noteUncut(const std::vector<const LineShape *> &group, const PathHelper *helper,
                    GroupCut &cut) const;
@@ -339,12 +344,9 @@ void ShapeRun::generateGroup(const std::vector<const LineShape *> &group,
     const bool oneLayer = m_in.levels == LevelPasses::OneLayer;
     std::vector<polygon> &contours = work.contours;
     contours.clear();
-    Box3 bounds;
-    for (const LineShape *shape : group) {
-        polygon contour = shape->contour(m_frame, bounds);
+    for (polygon &contour : shapeContours(group, m_frame))
         if (!oneLayer || !contour.points.empty())
             contours.push_back(std::move(contour));
-    }
     if (oneLayer && contours.empty())
         return;
     std::shared_ptr<PathHelper> &helper = work.helper;
@@ -368,8 +370,8 @@ void ShapeRun::generateGroup(const std::vector<const LineShape *> &group,
     }
     if (oneLayer) {
         cutOneLayerLevels(params, pattern, levels, nextToolRadius, work);
-        storePasses(params, helper.get(), cut);
         noteUncut(group, helper.get(), cut);
+        storePasses(params, helper.get(), work.kept, cut);
         return;
     }
     const SupportLevelPlan plan = supportLevelPlan(params, pattern, levels, nextToolRadius);
@@ -379,8 +381,8 @@ void ShapeRun::generateGroup(const std::vector<const LineShape *> &group,
     generateSupportAwareLevels(*helper, contours, params, plan, work.step);
     if (keep)
         keepRegionsForNextTool(std::move(helper->offsetPaths), *helper, cut);
-    storePasses(params, helper.get(), cut);
     noteUncut(group, helper.get(), cut);
+    storePasses(params, helper.get(), work.kept, cut);
 }
 
 void ShapeRun::noteUncut(const std::vector<const LineShape *> &group, const PathHelper *helper,
@@ -422,20 +424,22 @@ void ShapeRun::keepRegionsForNextTool(Polylines rings, PathHelper &helper, Group
     helper.offsetPaths = std::move(rings);
     // Kept as closed drawings placed back in the world, as the next tool's shapes are read.
     const glm::mat4 toWorld = glm::inverse(m_frame);
-    for (const Polyline &path : helper.offsetPaths)
-        if (path.size() >= 3)
-            cut.regions.push_back(regionShape(path, toWorld));
+    std::vector<LineShape> shapes = regionShapes(helper.offsetPaths, toWorld);
+    cut.regions.insert(cut.regions.end(), std::make_move_iterator(shapes.begin()),
+                       std::make_move_iterator(shapes.end()));
 }
 
-void ShapeRun::storePasses(const PathGenParams &params, const PathHelper *helper,
+void ShapeRun::storePasses(const PathGenParams &params, PathHelper *helper, bool kept,
                            GroupCut &cut) const
 {
     cut.stored = true;
     cut.params = params;
     if (!helper)
         return;
-    auto merged =
-        std::make_shared<const std::vector<PathMove>>(mergeRepeatedTravels(helper->moves));
+    // A whole board's millions of moves, copied, took longer than the rest of the store.
+    auto merged = std::make_shared<const std::vector<PathMove>>(
+        kept ? mergeRepeatedTravels(helper->moves)
+             : mergeRepeatedTravels(std::move(helper->moves)));
     if (merged->empty())
         return;
     // The time is summed beside the preview's pieces; on a short list whoever asks first runs it.
@@ -544,12 +548,16 @@ void ShapeRun::cutGroupsSideBySide(const Groups &groups, PathGenParams &params, 
         const Utility::RingLevelJobScope ringStop(serial);
         std::shared_ptr<PathHelper> helper;
         double mine = 0.0;
-        GroupWork work{helper, firstRun, {}, [&](std::int32_t passesDone, std::int32_t passes) {
+        GroupWork work{helper,
+                       firstRun,
+                       {},
+                       [&](std::int32_t passesDone, std::int32_t passes) {
                            serial.throwIfCancelled();
                            advance(mine, passes > 0
                                              ? std::min(1.0, double(passesDone) / double(passes))
                                              : 1.0);
-                       }};
+                       },
+                       false};
         try {
             generateGroup(groups[cutting[i]], requests[i], rest, work, cuts[i]);
         } catch (const JobCancelled &) {

@@ -401,13 +401,16 @@ void generateSupportAwareLevels(PathHelper &helper, const std::vector<polygon> &
     }
 
     if (plan.mode == kOffsetClearingPass) {
-        std::vector<polygon> source = contours;
         // A further tool's regions are what the first left, already inside the allowance.
+        // Neither they nor the rings are copied: a whole board's are on the run's longest chain.
+        std::vector<polygon> allowed;
+        const std::vector<polygon> *source = &contours;
         if (params.offset != 0.0f && helper.firstRun) {
             RingOffsetSettings allowance;
             allowance.firstOffset = -params.offset;
             allowance.keepDirection = plan.keepDirection;
-            source = helper.offsetFlaggedRings(contours, allowance);
+            allowed = helper.offsetFlaggedRings(contours, allowance);
+            source = &allowed;
         }
         RingOffsetSettings all;
         all.ringCount = kSupportMaxRings;
@@ -423,11 +426,25 @@ void generateSupportAwareLevels(PathHelper &helper, const std::vector<polygon> &
         // What each part leaves for the next tool is kept, not just the last part's.
         std::vector<polygon> rings;
         Polylines left;
-        for (const std::vector<polygon> &part : toolpath::partsSideBySide(source)) {
-            const std::vector<polygon> more = helper.offsetFlaggedRings(part, all);
-            rings.insert(rings.end(), more.begin(), more.end());
+        const auto ringPart = [&](const std::vector<polygon> &part) {
+            std::vector<polygon> more = helper.offsetFlaggedRings(part, all);
+            if (rings.empty())
+                rings = std::move(more);
+            else
+                rings.insert(rings.end(), std::make_move_iterator(more.begin()),
+                             std::make_move_iterator(more.end()));
             left.insert(left.end(), std::make_move_iterator(helper.offsetPaths.begin()),
                         std::make_move_iterator(helper.offsetPaths.end()));
+        };
+        // As partsSideBySide parts them, the one part not copied.
+        const std::vector<std::vector<std::size_t>> parts = toolpath::regionsSideBySide(*source);
+        if (parts.empty())
+            ringPart(*source);
+        for (const std::vector<std::size_t> &indices : parts) {
+            std::vector<polygon> part;
+            for (const std::size_t i : indices)
+                part.push_back((*source)[i]);
+            ringPart(part);
         }
         helper.offsetPaths = std::move(left);
         total = ringPasses(rings.size());

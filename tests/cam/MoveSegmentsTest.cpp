@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace movesegments {
@@ -145,7 +146,30 @@ TEST(MoveSegments, PiecesMergeAndDrawAsOneWalk)
             const std::vector<PathMove> merged = cam::mergeRepeatedTravels(c.moves, piece);
             expectSameMoves(merged, walked);
             expectSameSegments(cam::previewSegments(walked, piece), drawn);
+            std::vector<PathMove> given = c.moves;
+            expectSameMoves(cam::mergeRepeatedTravels(std::move(given), piece), walked);
         }
+        // Taken and walked in place.
+        std::vector<PathMove> given = c.moves;
+        expectSameMoves(cam::mergeRepeatedTravels(std::move(given), 0), walked);
+    }
+}
+
+TEST(MoveSegments, TakenListWithoutRepeatsIsHandedBackUncopied)
+{
+    std::vector<PathMove> moves;
+    for (std::size_t i = 0; i < 4000; ++i)
+        moves.push_back(
+            move(double(i), 0, i % 2 ? -1.0 : 2.0, i % 3 == 0 ? kCutMoveKind : kTravelMoveKind, i));
+    const std::vector<PathMove> copy = moves;
+    ASSERT_EQ(cam::mergeRepeatedTravels(copy, 0).size(), copy.size());
+    for (const std::size_t piece : {7u, 1000u}) {
+        SCOPED_TRACE("pieces of " + std::to_string(piece));
+        std::vector<PathMove> given = copy;
+        const PathMove *const held = given.data();
+        const std::vector<PathMove> merged = cam::mergeRepeatedTravels(std::move(given), piece);
+        EXPECT_EQ(merged.data(), held);
+        expectSameMoves(merged, copy);
     }
 }
 

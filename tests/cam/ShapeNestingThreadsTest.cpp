@@ -7,6 +7,7 @@
 #include <support/HeldWorkers.h>
 
 #include <toolpath/core/OutlineNesting.h>
+#include <toolpath/path/OffsetRingWorkers.h>
 
 #include <gtest/gtest.h>
 
@@ -93,4 +94,31 @@ TEST(ShapeNestingThreads, ABoardsGroupsAreThoseItIsDrawnAsOnAnyThreads)
     EXPECT_EQ(sorted(shared), sorted(b.groups));
     const fenrik::test::HeldWorkers held;
     EXPECT_EQ(cam::groupOutlinesByNesting(outlines), shared);
+}
+
+// A board's pads as the regions they bound side by side, each with its hole: told the same on the
+// shared workers and with every worker busy elsewhere, when the waiter does it all.
+TEST(ShapeNestingThreads, ABoardsRegionsSideBySideAreThoseItIsDrawnAsOnAnyThreads)
+{
+    // Rows of pads, a hole in most, drawn each hole before its pad.
+    std::vector<FlaggedContour> contours;
+    std::vector<std::vector<std::size_t>> regions;
+    const auto add = [&](std::vector<glm::dvec2> ring) {
+        contours.emplace_back(ring);
+        return contours.size() - 1;
+    };
+    for (int i = 0; i < 12; ++i)
+        for (int j = 0; j < 10; ++j) {
+            const double x = 4.0 * i, y = 5.0 * j;
+            if ((i + j) % 4 == 0) {
+                regions.push_back({add(square(x, y, x + 2, y + 3))});
+                continue;
+            }
+            const std::size_t hole = add(square(x + 0.5, y + 0.5, x + 1.5, y + 2.5));
+            regions.push_back({add(square(x, y, x + 2, y + 3)), hole});
+        }
+    const std::vector<std::vector<std::size_t>> found = toolpath::regionsSideBySide(contours);
+    EXPECT_EQ(sorted(found), sorted(regions));
+    const fenrik::test::HeldWorkers held;
+    EXPECT_EQ(toolpath::regionsSideBySide(contours), found);
 }

@@ -11,6 +11,8 @@
 #include <geometry/Clipper.h>
 #include <geometry/ClipperHelper.h>
 #include <geometry/RegionOps.h>
+#include <geometry/mesh/SharedEach.h>
+#include <geometry/mesh/ThreadPool.h>
 
 #include <glm/geometric.hpp>
 #include <glm/vector_relational.hpp>
@@ -65,6 +67,14 @@ public:
         if (!rings[i])
             rings[i].emplace(Utility::polylineToPath(paths[i]));
         return *rings[i];
+    }
+    // Files the rings of `which` not filed yet on the shared workers, each into its own slot:
+    // of() then only reads them, from any thread.
+    void fileAll(const std::vector<std::size_t> &which)
+    {
+        geometry::SharedEach(geometry::ThreadPool::lasting(), which.size(), [&](std::size_t k) {
+            of(which[k]);
+        }).finish(geometry::noCheck, 0.0, 0.0);
     }
 
 private:
@@ -193,10 +203,13 @@ std::vector<int> nestingDepths(const Polylines &paths, RingPointsOf &boundaries,
     std::vector<std::pair<glm::dvec2, glm::dvec2>> boxes;
     const bool finite = pathBoxes(paths, boxes);
     std::vector<int> depths(paths.size(), 0);
+    const auto boxHeld = [&](std::size_t i, std::size_t j) {
+        return i != j && paths[j].size() >= 3 &&
+               !glm::any(glm::lessThan(boxes[i].first, boxes[j].first)) &&
+               !glm::any(glm::greaterThan(boxes[i].second, boxes[j].second));
+    };
     const auto count = [&](std::size_t i, std::size_t j) {
-        if (i == j || paths[j].size() < 3 ||
-            glm::any(glm::lessThan(boxes[i].first, boxes[j].first)) ||
-            glm::any(glm::greaterThan(boxes[i].second, boxes[j].second)))
+        if (!boxHeld(i, j))
             return;
         const Clip::RingPoints &boundary = boundaries.of(j);
         for (const glm::dvec2 &p : paths[i]) {
@@ -220,9 +233,34 @@ std::vector<int> nestingDepths(const Polylines &paths, RingPointsOf &boundaries,
     // A board's region holds thousands of islands: comparing every pair of their boxes took
     // longer than ringing them. A box holding another meets it.
     PathBoxIndex index(boxes, [&](std::size_t j) { return paths[j].size() >= 3; });
-    for (std::size_t i = 0; i < paths.size(); ++i)
+    // The boxes that may hold each path found here, in the order the index gives them; the
+    // rings they ask filed once each, and the paths' vertices asked of them on the shared
+    // workers, each path counting its own depth and holders.
+    std::vector<std::size_t> firstHeld(paths.size() + 1, 0);
+    std::vector<std::size_t> held;
+    std::vector<char> asked(paths.size(), 0);
+    std::vector<std::size_t> filing;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
         for (std::size_t j : index.meeting(boxes[i].first, boxes[i].second))
-            count(i, j);
+            if (boxHeld(i, j)) {
+                held.push_back(j);
+                if (!asked[j]) {
+                    asked[j] = 1;
+                    filing.push_back(j);
+                }
+            }
+        firstHeld[i + 1] = held.size();
+    }
+    boundaries.fileAll(filing);
+    constexpr std::size_t kPathsPerTask = 64;
+    geometry::eachPiece(
+        geometry::ThreadPool::lasting(), paths.size(), kPathsPerTask,
+        [&](std::size_t, std::size_t first, std::size_t last) {
+            for (std::size_t i = first; i < last; ++i)
+                for (std::size_t k = firstHeld[i]; k < firstHeld[i + 1]; ++k)
+                    count(i, held[k]);
+        },
+        geometry::noCheck, 0.0, 0.0);
     return depths;
 }
 
