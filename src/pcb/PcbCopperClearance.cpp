@@ -4,6 +4,8 @@
 #include "internal/AnalysisTexts.h"
 #include "internal/SegmentGrid.h"
 
+#include <geometry/mesh/SharedEach.h>
+#include <geometry/mesh/ThreadPool.h>
 #include <platform/Job.h>
 
 #include <algorithm>
@@ -60,11 +62,22 @@ public:
         all.insert(all.end(), outline.begin(), outline.end());
         edges_ = buildContourEdges(all);
         checkIn(job, 0.02);
-        if (search_ == PcbGapSearch::Indexed && !buildGrid())
-            search_ = PcbGapSearch::Sweep;
+        // The edges' grid and the region's index side by side: neither reads the other, and
+        // on a large board each takes tens of ms. The index is let go when the grid fails.
+        if (search_ == PcbGapSearch::Indexed) {
+            bool gridBuilt = false;
+            geometry::SharedEach(geometry::ThreadPool::lasting(), 2, [&](std::size_t k) {
+                if (k == 0)
+                    gridBuilt = buildGrid();
+                else
+                    containment_ = std::make_unique<RegionContainment>(region_);
+            }).finish([job](double) { checkIn(job, 0.03); }, 0.0, 0.0);
+            if (!gridBuilt) {
+                search_ = PcbGapSearch::Sweep;
+                containment_.reset();
+            }
+        }
         checkIn(job, 0.03);
-        if (search_ == PcbGapSearch::Indexed)
-            containment_ = std::make_unique<RegionContainment>(region_);
         checkIn(job, 0.05);
     }
 
