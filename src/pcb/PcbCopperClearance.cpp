@@ -9,6 +9,7 @@
 #include <platform/Job.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -37,6 +38,12 @@ void checkIn(JobContext *job, double fraction)
 class GapSearch
 {
 public:
+    // What one thread's scans use between them: the candidates of the edge scanned.
+    struct Scratch
+    {
+        std::vector<std::uint32_t> found;
+    };
+
     // Checks in with job between its building steps (0...0.05 of the work).
     // nesting, when given, is the merge's of exactly rings.
     GapSearch(const Clip::PathsD &rings, const pcbregions::RingNesting *nesting,
@@ -98,6 +105,12 @@ public:
     template <typename Accept>
     bool scan(std::size_t a, double &w, Accept accepted) const
     {
+        return scan(a, w, accepted, scratch_);
+    }
+    // The same with scratch of the caller's own, so that threads may scan side by side.
+    template <typename Accept>
+    bool scan(std::size_t a, double &w, Accept accepted, Scratch &scratch) const
+    {
         const ContourEdge &edgeA = edges_[a];
         const auto visit = [&](std::size_t b) {
             const ContourEdge &edgeB = edges_[b];
@@ -116,8 +129,8 @@ public:
         if (search_ == PcbGapSearch::Indexed) {
             // The edges passing through a cell within w of a, in list order: any other edge
             // lies w or more away, so the sweep would accept none of them either.
-            candidates(edgeA, w);
-            for (std::size_t b : found_) {
+            candidates(edgeA, w, scratch);
+            for (std::size_t b : scratch.found) {
                 if (edges_[b].bounds.minX - edgeA.bounds.maxX >= w)
                     return true;
                 if (!visit(b))
@@ -156,22 +169,21 @@ private:
             ends.push_back(e.end);
         }
         grid_.fill(ends);
-        stamp_.assign(edges_.size(), 0);
         return true;
     }
 
-    void candidates(const ContourEdge &a, double w) const
+    // Each edge once, in list order. An edge lies in the few cells it crosses: its repeats
+    // are dropped after the sort rather than marked in a list as long as the edges, which
+    // each thread scanning would need its own of.
+    void candidates(const ContourEdge &a, double w, Scratch &scratch) const
     {
-        found_.clear();
-        ++round_;
+        std::vector<std::uint32_t> &found = scratch.found;
+        found.clear();
         grid_.forCells(a.start, a.end, w, [&](std::size_t cell) {
-            for (const std::uint32_t *i = grid_.begin(cell); i != grid_.end(cell); ++i)
-                if (stamp_[*i] != round_) {
-                    stamp_[*i] = round_;
-                    found_.push_back(*i);
-                }
+            found.insert(found.end(), grid_.begin(cell), grid_.end(cell));
         });
-        std::sort(found_.begin(), found_.end());
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
     }
 
     bool chordInside(const Clip::PointD &p, const Clip::PointD &q) const
@@ -191,9 +203,7 @@ private:
     std::vector<std::int32_t> net_;
     pcbgrid::SegmentGrid grid_;
     std::unique_ptr<RegionContainment> containment_;
-    mutable std::vector<std::uint32_t> found_;
-    mutable std::vector<std::uint64_t> stamp_;
-    mutable std::uint64_t round_ = 0;
+    mutable Scratch scratch_;
 };
 
 } // namespace
@@ -236,6 +246,79 @@ void forCopperEdges(const GapSearch &gaps, JobContext *job, Measure measure)
         if (gaps.isCopper(edges[a]) && !measure(a))
             return;
     }
+}
+
+// The narrowest gap below maximum, or the first one met below trigger, as one scan of the
+// copper edges in list order finds them, each edge from the narrowest met before it. Done in
+// runs of edges side by side, each from maximum: a gap is accepted by the same tests whatever
+// the width it is asked below, so the first gap below trigger is the first run's that has one,
+// and else the narrowest is the least of the runs', met first in the earliest run. The runs
+// past one that met a gap below trigger stop. False when no copper edge was measured.
+bool narrowestGapOrFirstBelow(const GapSearch &gaps, double maximum, double trigger,
+                              JobContext *job, PcbClearanceResult &result)
+{
+    result.minimumWidth = maximum;
+    result.noGapBelowMaximum = true;
+    const std::vector<ContourEdge> &edges = gaps.edges();
+    if (edges.size() < 2 || std::none_of(edges.begin(), edges.end(),
+                                         [&](const ContourEdge &e) { return gaps.isCopper(e); }))
+        return false;
+    struct RunGap
+    {
+        double width = 0.0;
+        Clip::PointD location;
+        bool found = false;
+    };
+    // Runs long enough that starting each from maximum costs little beside its edges.
+    constexpr std::size_t kRunEdges = 4096;
+    const std::size_t runs = geometry::piecesOf(edges.size(), kRunEdges);
+    std::vector<RunGap> found(runs);
+    std::atomic<std::size_t> firstBelow{runs};
+    geometry::eachPiece(
+        geometry::ThreadPool::lasting(), edges.size(), kRunEdges,
+        [&](std::size_t run, std::size_t first, std::size_t last) {
+            if (firstBelow.load() < run)
+                return;
+            GapSearch::Scratch scratch;
+            RunGap &gap = found[run];
+            double w = maximum;
+            for (std::size_t a = first; a < last; ++a) {
+                if ((a - first) % kCheckEvery == 0 && firstBelow.load() < run)
+                    break;
+                if (!gaps.isCopper(edges[a]))
+                    continue;
+                const bool below = !gaps.scan(
+                    a, w,
+                    [&](double d, const Clip::PointD &location) {
+                        gap.width = d;
+                        gap.location = location;
+                        gap.found = true;
+                        return !(d < trigger);
+                    },
+                    scratch);
+                if (below) {
+                    std::size_t known = firstBelow.load();
+                    while (run < known && !firstBelow.compare_exchange_weak(known, run)) {
+                    }
+                    break;
+                }
+            }
+        },
+        [job](double f) { checkIn(job, f); }, 0.05, 1.0);
+    const std::size_t below = firstBelow.load();
+    for (std::size_t run = 0; run < runs; ++run) {
+        const RunGap &gap = found[run];
+        if (run == below || (below == runs && gap.found && gap.width < result.minimumWidth)) {
+            result.minimumWidth = gap.width;
+            result.minimumLocation = gap.location;
+            result.noGapBelowMaximum = false;
+        }
+        if (run == below) {
+            result.triggerHit = true;
+            break;
+        }
+    }
+    return true;
 }
 
 bool contourClearances(const Clip::PathsD &rings, const pcbregions::RingNesting *nesting,
@@ -321,22 +404,8 @@ PcbClearanceResult copperClearance(const Clip::PathsD &rings,
         if (!rings.empty() && !outline.empty() && triggerWidth > 0.001 &&
             maximumRelevantWidth > triggerWidth) {
             const GapSearch gaps(rings, nesting, outline, region, search, job);
-            result.minimumWidth = maximumRelevantWidth;
-            result.noGapBelowMaximum = true;
-            forCopperEdges(gaps, job, [&](std::size_t a) {
-                measured = true;
-                double w = result.minimumWidth;
-                return gaps.scan(a, w, [&](double d, const Clip::PointD &location) {
-                    result.minimumWidth = d;
-                    result.minimumLocation = location;
-                    result.noGapBelowMaximum = false;
-                    if (d < triggerWidth) {
-                        result.triggerHit = true;
-                        return false;
-                    }
-                    return true;
-                });
-            });
+            measured =
+                narrowestGapOrFirstBelow(gaps, maximumRelevantWidth, triggerWidth, job, result);
         }
     } else {
         measured = contourClearances(
