@@ -7,6 +7,7 @@
 #include <geometry/mesh/SharedEach.h>
 #include <geometry/mesh/ThreadPool.h>
 #include <platform/Job.h>
+#include <platform/RelayedStop.h>
 
 #include <algorithm>
 #include <atomic>
@@ -274,6 +275,10 @@ bool narrowestGapOrFirstBelow(const GapSearch &gaps, double maximum, double trig
     const std::size_t runs = geometry::piecesOf(edges.size(), kRunEdges);
     std::vector<RunGap> found(runs);
     std::atomic<std::size_t> firstBelow{runs};
+    // Every run checks in every kCheckEvery edges as the one scan did, through one relay:
+    // the job is asked by one thread at a time, and its progress only grows.
+    RelayedStop relay(job);
+    std::size_t checked = 0;
     geometry::eachPiece(
         geometry::ThreadPool::lasting(), edges.size(), kRunEdges,
         [&](std::size_t run, std::size_t first, std::size_t last) {
@@ -283,8 +288,14 @@ bool narrowestGapOrFirstBelow(const GapSearch &gaps, double maximum, double trig
             RunGap &gap = found[run];
             double w = maximum;
             for (std::size_t a = first; a < last; ++a) {
-                if ((a - first) % kCheckEvery == 0 && firstBelow.load() < run)
-                    break;
+                if ((a - first) % kCheckEvery == 0) {
+                    if (firstBelow.load() < run)
+                        break;
+                    relay.report([&] {
+                        checkIn(job, 0.05 + 0.95 * double(checked) / double(edges.size()));
+                        checked += kCheckEvery;
+                    });
+                }
                 if (!gaps.isCopper(edges[a]))
                     continue;
                 const bool below = !gaps.scan(
@@ -304,7 +315,11 @@ bool narrowestGapOrFirstBelow(const GapSearch &gaps, double maximum, double trig
                 }
             }
         },
-        [job](double f) { checkIn(job, f); }, 0.05, 1.0);
+        [&relay](double) {
+            if (relay.stopped())
+                throw JobCancelled();
+        },
+        0.0, 0.0);
     const std::size_t below = firstBelow.load();
     for (std::size_t run = 0; run < runs; ++run) {
         const RunGap &gap = found[run];
