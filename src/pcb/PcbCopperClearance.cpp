@@ -256,7 +256,8 @@ void forCopperEdges(const GapSearch &gaps, JobContext *job, Measure measure)
 // and else the narrowest is the least of the runs', met first in the earliest run. The runs
 // past one that met a gap below trigger stop. False when no copper edge was measured.
 bool narrowestGapOrFirstBelow(const GapSearch &gaps, double maximum, double trigger,
-                              JobContext *job, PcbClearanceResult &result)
+                              JobContext *job, const std::atomic<bool> *sideBySide,
+                              PcbClearanceResult &result)
 {
     result.minimumWidth = maximum;
     result.noGapBelowMaximum = true;
@@ -279,9 +280,10 @@ bool narrowestGapOrFirstBelow(const GapSearch &gaps, double maximum, double trig
     // the job is asked by one thread at a time, and its progress only grows.
     RelayedStop relay(job);
     std::size_t checked = 0;
-    geometry::eachPiece(
-        geometry::ThreadPool::lasting(), edges.size(), kRunEdges,
-        [&](std::size_t run, std::size_t first, std::size_t last) {
+    const auto scanRun =
+        [&](std::size_t run) {
+            const std::size_t first = run * kRunEdges;
+            const std::size_t last = std::min(edges.size(), first + kRunEdges);
             if (firstBelow.load() < run)
                 return;
             GapSearch::Scratch scratch;
@@ -314,12 +316,22 @@ bool narrowestGapOrFirstBelow(const GapSearch &gaps, double maximum, double trig
                     break;
                 }
             }
-        },
-        [&relay](double) {
-            if (relay.stopped())
-                throw JobCancelled();
-        },
-        0.0, 0.0);
+        };
+    // Beside other work, the runs are taken one after another here until someone waits for
+    // the answer: on the workers they would hold up the work beside.
+    std::size_t here = 0;
+    if (sideBySide)
+        for (; here < runs && !sideBySide->load(); ++here)
+            scanRun(here);
+    if (here < runs)
+        geometry::SharedEach(geometry::ThreadPool::lasting(), runs - here,
+                             [&](std::size_t k) { scanRun(here + k); })
+            .finish(
+                [&relay](double) {
+                    if (relay.stopped())
+                        throw JobCancelled();
+                },
+                0.0, 0.0);
     const std::size_t below = firstBelow.load();
     for (std::size_t run = 0; run < runs; ++run) {
         const RunGap &gap = found[run];
@@ -398,9 +410,10 @@ bool contourClearances(const Clip::PathsD &rings, const pcbregions::RingNesting 
 
 PcbClearanceResult copperClearance(const Clip::PathsD &rings,
                                    const pcbregions::RingNesting *nesting,
-                                   const Clip::PathsD &outline,
-                                   int side, double maximumRelevantWidth, double triggerWidth,
-                                   PcbGapSearch search, JobContext *job)
+                                   const Clip::PathsD &outline, int side,
+                                   double maximumRelevantWidth, double triggerWidth,
+                                   PcbGapSearch search, JobContext *job,
+                                   const std::atomic<bool> *sideBySide = nullptr)
 {
     PcbClearanceResult result;
     result.maximumRelevantWidth = maximumRelevantWidth;
@@ -419,8 +432,8 @@ PcbClearanceResult copperClearance(const Clip::PathsD &rings,
         if (!rings.empty() && !outline.empty() && triggerWidth > 0.001 &&
             maximumRelevantWidth > triggerWidth) {
             const GapSearch gaps(rings, nesting, outline, region, search, job);
-            measured =
-                narrowestGapOrFirstBelow(gaps, maximumRelevantWidth, triggerWidth, job, result);
+            measured = narrowestGapOrFirstBelow(gaps, maximumRelevantWidth, triggerWidth, job,
+                                                sideBySide, result);
         }
     } else {
         measured = contourClearances(
@@ -490,12 +503,12 @@ PcbClearanceResult measureCopperClearance(const Clip::PathsD &copper, const Clip
 
 PcbClearanceResult measureCopperRegionClearance(const PcbCopperRegion &copper,
                                                 const Clip::PathsD &outline, int side,
-                                                double maximumRelevantWidth,
-                                                double triggerWidth, JobContext &job,
-                                                PcbGapSearch search)
+                                                double maximumRelevantWidth, double triggerWidth,
+                                                JobContext &job, PcbGapSearch search,
+                                                const std::atomic<bool> *sideBySide)
 {
-    return copperClearance(copper.rings, copper.nesting.get(), outline, side,
-                           maximumRelevantWidth, triggerWidth, search, &job);
+    return copperClearance(copper.rings, copper.nesting.get(), outline, side, maximumRelevantWidth,
+                           triggerWidth, search, &job, sideBySide);
 }
 
 QString pcbClearanceNoSideText()

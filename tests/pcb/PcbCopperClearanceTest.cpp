@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -270,6 +271,23 @@ Clip::PathsD padRow(int pads, const std::vector<std::pair<int, double>> &gaps, C
     return copper;
 }
 
+// A job that sets the flag once told a progress of at least `at` (never for a negative one).
+class AwaitedAtProgress : public JobContext
+{
+public:
+    AwaitedAtProgress(std::atomic<bool> &flag, double at) : flag_(flag), at_(at) {}
+    bool cancelled() const override { return false; }
+    void progress(double fraction, const QString &) override
+    {
+        if (at_ >= 0.0 && fraction >= at_)
+            flag_.store(true);
+    }
+
+private:
+    std::atomic<bool> &flag_;
+    double at_;
+};
+
 // With a trigger the search answers the first gap below it in the edges' order (left to right
 // here), else the narrowest, the first met of equal ones: wherever the edges' runs split.
 TEST(PcbCopperClearance, TriggerSearchOverManyEdgesAnswersAsOneScan)
@@ -312,6 +330,20 @@ TEST(PcbCopperClearance, TriggerSearchOverManyEdgesAnswersAsOneScan)
             EXPECT_FALSE(r.noGapBelowMaximum);
             EXPECT_NEAR(r.minimumWidth, c.width, 1e-9);
             EXPECT_NEAR(r.minimumLocation.x, middles[std::size_t(c.gap)], 1e-9);
+            // Begun beside other work: the runs one after another here until the answer is
+            // awaited (never, or a third of the way through the edges, within the first run),
+            // then on the workers; the same answer.
+            for (const double awaitedAt : {-1.0, 0.3}) {
+                SCOPED_TRACE(testing::Message() << "awaited at " << awaitedAt);
+                std::atomic<bool> awaited{false};
+                AwaitedAtProgress job(awaited, awaitedAt);
+                const PcbClearanceResult beside = measureCopperRegionClearance(
+                    PcbCopperRegion(copper), board, 1, 1.0, c.trigger, job, search, &awaited);
+                EXPECT_EQ(beside.triggerHit, r.triggerHit);
+                EXPECT_EQ(beside.minimumWidth, r.minimumWidth);
+                EXPECT_EQ(beside.minimumLocation, r.minimumLocation);
+                EXPECT_EQ(awaited.load(), awaitedAt >= 0.0);
+            }
         }
     }
 }
