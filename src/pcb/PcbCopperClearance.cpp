@@ -4,9 +4,13 @@
 #include "internal/AnalysisTexts.h"
 #include "internal/SegmentGrid.h"
 
+#include <geometry/mesh/SharedEach.h>
+#include <geometry/mesh/ThreadPool.h>
 #include <platform/Job.h>
+#include <platform/RelayedStop.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -35,6 +39,12 @@ void checkIn(JobContext *job, double fraction)
 class GapSearch
 {
 public:
+    // What one thread's scans use between them: the candidates of the edge scanned.
+    struct Scratch
+    {
+        std::vector<std::uint32_t> found;
+    };
+
     // Checks in with job between its building steps (0...0.05 of the work).
     // nesting, when given, is the merge's of exactly rings.
     GapSearch(const Clip::PathsD &rings, const pcbregions::RingNesting *nesting,
@@ -60,11 +70,22 @@ public:
         all.insert(all.end(), outline.begin(), outline.end());
         edges_ = buildContourEdges(all);
         checkIn(job, 0.02);
-        if (search_ == PcbGapSearch::Indexed && !buildGrid())
-            search_ = PcbGapSearch::Sweep;
+        // The edges' grid and the region's index side by side: neither reads the other, and
+        // on a large board each takes tens of ms. The index is let go when the grid fails.
+        if (search_ == PcbGapSearch::Indexed) {
+            bool gridBuilt = false;
+            geometry::SharedEach(geometry::ThreadPool::lasting(), 2, [&](std::size_t k) {
+                if (k == 0)
+                    gridBuilt = buildGrid();
+                else
+                    containment_ = std::make_unique<RegionContainment>(region_);
+            }).finish([job](double) { checkIn(job, 0.03); }, 0.0, 0.0);
+            if (!gridBuilt) {
+                search_ = PcbGapSearch::Sweep;
+                containment_.reset();
+            }
+        }
         checkIn(job, 0.03);
-        if (search_ == PcbGapSearch::Indexed)
-            containment_ = std::make_unique<RegionContainment>(region_);
         checkIn(job, 0.05);
     }
 
@@ -85,6 +106,12 @@ public:
     template <typename Accept>
     bool scan(std::size_t a, double &w, Accept accepted) const
     {
+        return scan(a, w, accepted, scratch_);
+    }
+    // The same with scratch of the caller's own, so that threads may scan side by side.
+    template <typename Accept>
+    bool scan(std::size_t a, double &w, Accept accepted, Scratch &scratch) const
+    {
         const ContourEdge &edgeA = edges_[a];
         const auto visit = [&](std::size_t b) {
             const ContourEdge &edgeB = edges_[b];
@@ -103,8 +130,8 @@ public:
         if (search_ == PcbGapSearch::Indexed) {
             // The edges passing through a cell within w of a, in list order: any other edge
             // lies w or more away, so the sweep would accept none of them either.
-            candidates(edgeA, w);
-            for (std::size_t b : found_) {
+            candidates(edgeA, w, scratch);
+            for (std::size_t b : scratch.found) {
                 if (edges_[b].bounds.minX - edgeA.bounds.maxX >= w)
                     return true;
                 if (!visit(b))
@@ -143,22 +170,21 @@ private:
             ends.push_back(e.end);
         }
         grid_.fill(ends);
-        stamp_.assign(edges_.size(), 0);
         return true;
     }
 
-    void candidates(const ContourEdge &a, double w) const
+    // Each edge once, in list order. An edge lies in the few cells it crosses: its repeats
+    // are dropped after the sort rather than marked in a list as long as the edges, which
+    // each thread scanning would need its own of.
+    void candidates(const ContourEdge &a, double w, Scratch &scratch) const
     {
-        found_.clear();
-        ++round_;
+        std::vector<std::uint32_t> &found = scratch.found;
+        found.clear();
         grid_.forCells(a.start, a.end, w, [&](std::size_t cell) {
-            for (const std::uint32_t *i = grid_.begin(cell); i != grid_.end(cell); ++i)
-                if (stamp_[*i] != round_) {
-                    stamp_[*i] = round_;
-                    found_.push_back(*i);
-                }
+            found.insert(found.end(), grid_.begin(cell), grid_.end(cell));
         });
-        std::sort(found_.begin(), found_.end());
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
     }
 
     bool chordInside(const Clip::PointD &p, const Clip::PointD &q) const
@@ -178,9 +204,7 @@ private:
     std::vector<std::int32_t> net_;
     pcbgrid::SegmentGrid grid_;
     std::unique_ptr<RegionContainment> containment_;
-    mutable std::vector<std::uint32_t> found_;
-    mutable std::vector<std::uint64_t> stamp_;
-    mutable std::uint64_t round_ = 0;
+    mutable Scratch scratch_;
 };
 
 } // namespace
@@ -223,6 +247,105 @@ void forCopperEdges(const GapSearch &gaps, JobContext *job, Measure measure)
         if (gaps.isCopper(edges[a]) && !measure(a))
             return;
     }
+}
+
+// The narrowest gap below maximum, or the first one met below trigger, as one scan of the
+// copper edges in list order finds them, each edge from the narrowest met before it. Done in
+// runs of edges side by side, each from maximum: a gap is accepted by the same tests whatever
+// the width it is asked below, so the first gap below trigger is the first run's that has one,
+// and else the narrowest is the least of the runs', met first in the earliest run. The runs
+// past one that met a gap below trigger stop. False when no copper edge was measured.
+bool narrowestGapOrFirstBelow(const GapSearch &gaps, double maximum, double trigger,
+                              JobContext *job, const std::atomic<bool> *sideBySide,
+                              PcbClearanceResult &result)
+{
+    result.minimumWidth = maximum;
+    result.noGapBelowMaximum = true;
+    const std::vector<ContourEdge> &edges = gaps.edges();
+    if (edges.size() < 2 || std::none_of(edges.begin(), edges.end(),
+                                         [&](const ContourEdge &e) { return gaps.isCopper(e); }))
+        return false;
+    struct RunGap
+    {
+        double width = 0.0;
+        Clip::PointD location;
+        bool found = false;
+    };
+    // Runs long enough that starting each from maximum costs little beside its edges.
+    constexpr std::size_t kRunEdges = 4096;
+    const std::size_t runs = geometry::piecesOf(edges.size(), kRunEdges);
+    std::vector<RunGap> found(runs);
+    std::atomic<std::size_t> firstBelow{runs};
+    // Every run checks in every kCheckEvery edges as the one scan did, through one relay:
+    // the job is asked by one thread at a time, and its progress only grows.
+    RelayedStop relay(job);
+    std::size_t checked = 0;
+    const auto scanRun =
+        [&](std::size_t run) {
+            const std::size_t first = run * kRunEdges;
+            const std::size_t last = std::min(edges.size(), first + kRunEdges);
+            if (firstBelow.load() < run)
+                return;
+            GapSearch::Scratch scratch;
+            RunGap &gap = found[run];
+            double w = maximum;
+            for (std::size_t a = first; a < last; ++a) {
+                if ((a - first) % kCheckEvery == 0) {
+                    if (firstBelow.load() < run)
+                        break;
+                    relay.report([&] {
+                        checkIn(job, 0.05 + 0.95 * double(checked) / double(edges.size()));
+                        checked += kCheckEvery;
+                    });
+                }
+                if (!gaps.isCopper(edges[a]))
+                    continue;
+                const bool below = !gaps.scan(
+                    a, w,
+                    [&](double d, const Clip::PointD &location) {
+                        gap.width = d;
+                        gap.location = location;
+                        gap.found = true;
+                        return !(d < trigger);
+                    },
+                    scratch);
+                if (below) {
+                    std::size_t known = firstBelow.load();
+                    while (run < known && !firstBelow.compare_exchange_weak(known, run)) {
+                    }
+                    break;
+                }
+            }
+        };
+    // Beside other work, the runs are taken one after another here until someone waits for
+    // the answer: on the workers they would hold up the work beside.
+    std::size_t here = 0;
+    if (sideBySide)
+        for (; here < runs && !sideBySide->load(); ++here)
+            scanRun(here);
+    if (here < runs)
+        geometry::SharedEach(geometry::ThreadPool::lasting(), runs - here,
+                             [&](std::size_t k) { scanRun(here + k); })
+            .finish(
+                [&relay](double) {
+                    if (relay.stopped())
+                        throw JobCancelled();
+                },
+                0.0, 0.0);
+    const std::size_t below = firstBelow.load();
+    for (std::size_t run = 0; run < runs; ++run) {
+        const RunGap &gap = found[run];
+        if (run == below || (below == runs && gap.found && gap.width < result.minimumWidth)) {
+            result.minimumWidth = gap.width;
+            result.minimumLocation = gap.location;
+            result.noGapBelowMaximum = false;
+        }
+        if (run == below) {
+            result.triggerHit = true;
+            break;
+        }
+    }
+    return true;
 }
 
 bool contourClearances(const Clip::PathsD &rings, const pcbregions::RingNesting *nesting,
@@ -287,9 +410,10 @@ bool contourClearances(const Clip::PathsD &rings, const pcbregions::RingNesting 
 
 PcbClearanceResult copperClearance(const Clip::PathsD &rings,
                                    const pcbregions::RingNesting *nesting,
-                                   const Clip::PathsD &outline,
-                                   int side, double maximumRelevantWidth, double triggerWidth,
-                                   PcbGapSearch search, JobContext *job)
+                                   const Clip::PathsD &outline, int side,
+                                   double maximumRelevantWidth, double triggerWidth,
+                                   PcbGapSearch search, JobContext *job,
+                                   const std::atomic<bool> *sideBySide = nullptr)
 {
     PcbClearanceResult result;
     result.maximumRelevantWidth = maximumRelevantWidth;
@@ -308,22 +432,8 @@ PcbClearanceResult copperClearance(const Clip::PathsD &rings,
         if (!rings.empty() && !outline.empty() && triggerWidth > 0.001 &&
             maximumRelevantWidth > triggerWidth) {
             const GapSearch gaps(rings, nesting, outline, region, search, job);
-            result.minimumWidth = maximumRelevantWidth;
-            result.noGapBelowMaximum = true;
-            forCopperEdges(gaps, job, [&](std::size_t a) {
-                measured = true;
-                double w = result.minimumWidth;
-                return gaps.scan(a, w, [&](double d, const Clip::PointD &location) {
-                    result.minimumWidth = d;
-                    result.minimumLocation = location;
-                    result.noGapBelowMaximum = false;
-                    if (d < triggerWidth) {
-                        result.triggerHit = true;
-                        return false;
-                    }
-                    return true;
-                });
-            });
+            measured = narrowestGapOrFirstBelow(gaps, maximumRelevantWidth, triggerWidth, job,
+                                                sideBySide, result);
         }
     } else {
         measured = contourClearances(
@@ -393,12 +503,12 @@ PcbClearanceResult measureCopperClearance(const Clip::PathsD &copper, const Clip
 
 PcbClearanceResult measureCopperRegionClearance(const PcbCopperRegion &copper,
                                                 const Clip::PathsD &outline, int side,
-                                                double maximumRelevantWidth,
-                                                double triggerWidth, JobContext &job,
-                                                PcbGapSearch search)
+                                                double maximumRelevantWidth, double triggerWidth,
+                                                JobContext &job, PcbGapSearch search,
+                                                const std::atomic<bool> *sideBySide)
 {
-    return copperClearance(copper.rings, copper.nesting.get(), outline, side,
-                           maximumRelevantWidth, triggerWidth, search, &job);
+    return copperClearance(copper.rings, copper.nesting.get(), outline, side, maximumRelevantWidth,
+                           triggerWidth, search, &job, sideBySide);
 }
 
 QString pcbClearanceNoSideText()

@@ -12,6 +12,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 
 class JobContext;
@@ -70,11 +71,15 @@ PcbClearanceResult measureCopperRegionClearance(const PcbCopperRegion &copper,
                                                 double maximumRelevantWidth,
                                                 double triggerWidth,
                                                 PcbGapSearch search = PcbGapSearch::Indexed);
+// With a trigger, the search's runs of edges go on the shared workers, or, while sideBySide
+// (when given) is false, one after another on the calling thread: a search begun beside
+// other work leaves the workers to it until its answer is awaited.
 PcbClearanceResult measureCopperRegionClearance(const PcbCopperRegion &copper,
                                                 const Clip::PathsD &outline, int side,
-                                                double maximumRelevantWidth,
-                                                double triggerWidth, JobContext &job,
-                                                PcbGapSearch search = PcbGapSearch::Indexed);
+                                                double maximumRelevantWidth, double triggerWidth,
+                                                JobContext &job,
+                                                PcbGapSearch search = PcbGapSearch::Indexed,
+                                                const std::atomic<bool> *sideBySide = nullptr);
 
 // Per-contour mode over copper C, outline O and the clearance region R = O - C.
 bool measureContourClearances(const Clip::PathsD &copper, const Clip::PathsD &outline,

@@ -227,12 +227,12 @@ PcbSharedCopper shared(PcbCopperRegion copper)
 auto clearanceSearch(std::shared_ptr<const SideContours> read, int side, std::int32_t copperCount,
                      std::int32_t outlineCount)
 {
-    return [=](double maximum, double trigger, JobContext *in) {
+    return [=](double maximum, double trigger, JobContext *in,
+               const std::atomic<bool> *sideBySide = nullptr) {
         PcbClearanceResult r =
             in ? measureCopperRegionClearance(*read->copper, read->outline, side, maximum, trigger,
-                                              *in)
-               : measureCopperRegionClearance(*read->copper, read->outline, side, maximum,
-                                              trigger);
+                                              *in, PcbGapSearch::Indexed, sideBySide)
+               : measureCopperRegionClearance(*read->copper, read->outline, side, maximum, trigger);
         r.copperContourCount = copperCount;
         r.outlineContourCount = outlineCount;
         return r;
@@ -269,22 +269,25 @@ struct Taking
 };
 thread_local Taking tTaking;
 
-PcbEarlyClearance beginEarly(std::function<PcbClearanceResult(JobContext &)> search,
-                             JobContext *whole)
+PcbEarlyClearance
+beginEarly(std::function<PcbClearanceResult(JobContext &, const std::atomic<bool> *)> search,
+           JobContext *whole)
 {
     PcbEarlyClearance early;
     const auto fraction = std::make_shared<std::atomic<double>>(0.0);
+    const auto awaited = std::make_shared<std::atomic<bool>>(false);
     early.fraction = fraction;
+    early.awaited = awaited;
     early.whole = whole;
     early.task = geometry::SideTask<PcbClearanceResult>(
         geometry::SideTask<PcbClearanceResult>::DroppableWork(
-            [search = std::move(search), fraction](const std::atomic<bool> &dropped) {
+            [search = std::move(search), fraction, awaited](const std::atomic<bool> &dropped) {
                 if (tTaking.search == fraction.get() && tTaking.whole) {
                     JobPart part(*tTaking.whole, 0.86, 0.99);
-                    return search(part);
+                    return search(part, awaited.get());
                 }
                 BesideJob beside(dropped, *fraction);
-                return search(beside);
+                return search(beside, awaited.get());
             }));
     return early;
 }
@@ -293,6 +296,9 @@ PcbEarlyClearance beginEarly(std::function<PcbClearanceResult(JobContext &)> sea
 
 PcbClearanceResult PcbEarlyClearance::take()
 {
+    // Awaited now: the search may take the workers.
+    if (awaited)
+        awaited->store(true);
     const Taking before = tTaking;
     tTaking = Taking{fraction.get(), whole};
     struct Restore
@@ -343,7 +349,11 @@ PcbCopperAnalyses pcbContourAnalyses(PcbSharedCopper copper, Clip::PathsD outlin
         return search(maximum, trigger, nullptr);
     };
     analyses.beginClearance = [=](double maximum, double trigger) {
-        return beginEarly([=](JobContext &in) { return search(maximum, trigger, &in); }, nullptr);
+        return beginEarly(
+            [=](JobContext &in, const std::atomic<bool> *sideBySide) {
+                return search(maximum, trigger, &in, sideBySide);
+            },
+            nullptr);
     };
     analyses.coverage = [=](double diameter) {
         return measureCopperCoverage(read->copper->rings, read->outline, side, diameter, copperCount,
@@ -395,7 +405,11 @@ PcbCopperAnalyses pcbContourAnalyses(PcbSharedCopper copper, Clip::PathsD outlin
     };
     // The worker's search answers only to its own job, never to the caller's.
     analyses.beginClearance = [=, &job](double maximum, double trigger) {
-        return beginEarly([=](JobContext &in) { return search(maximum, trigger, &in); }, &job);
+        return beginEarly(
+            [=](JobContext &in, const std::atomic<bool> *sideBySide) {
+                return search(maximum, trigger, &in, sideBySide);
+            },
+            &job);
     };
     analyses.coverage = [=, &job](double diameter) {
         JobPart part(job, 0.86, 0.99);

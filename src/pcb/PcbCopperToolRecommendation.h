@@ -61,6 +61,9 @@ struct PcbEarlyClearance
     // The waiter's job (may be null; it outlives the handle): its Stop ends the wait, its
     // 0.86...0.99 shows the worker's fraction, or the search itself when the waiter runs it.
     JobContext *whole = nullptr;
+    // Set as the answer is taken: until then the search leaves the shared workers to the
+    // work beside it.
+    std::shared_ptr<std::atomic<bool>> awaited;
 
     bool valid() const { return task.valid(); }
     // The answer, waited for or run here when no worker has begun it; what the search threw

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -95,12 +96,17 @@ double boundsGapSquared(const PcbBounds &a, const PcbBounds &b)
 std::vector<ContourEdge> buildContourEdges(const Clip::PathsD &contours)
 {
     std::vector<ContourEdge> edges;
+    std::size_t points = 0;
+    for (const Clip::PathD &path : contours)
+        points += path.size() >= 3 ? path.size() : 0;
+    edges.reserve(points);
+    std::vector<double> lengths;
     for (std::size_t i = 0; i < contours.size(); ++i) {
         const Clip::PathD &path = contours[i];
         const std::size_t n = path.size();
         if (n < 3)
             continue;
-        std::vector<double> lengths(n);
+        lengths.resize(n);
         double perimeter = 0.0;
         for (std::size_t k = 0; k < n; ++k) {
             lengths[k] = length(path[k], path[(k + 1) % n]);
@@ -124,10 +130,29 @@ std::vector<ContourEdge> buildContourEdges(const Clip::PathsD &contours)
             running += lengths[k];
         }
     }
-    std::sort(edges.begin(), edges.end(), [](const ContourEdge &a, const ContourEdge &b) {
-        return a.bounds.minX < b.bounds.minX;
-    });
-    return edges;
+    // The keys sorted in place of the edges, by the same sort and comparison: its steps
+    // depend only on what the comparisons answer, so equal keys end in the order the edges'
+    // own sort left them, and a large board's edges are moved once instead of at every step.
+    struct Key
+    {
+        double minX;
+        std::uint32_t edge;
+    };
+    if (edges.size() >= std::size_t(UINT32_MAX)) {
+        std::sort(edges.begin(), edges.end(), [](const ContourEdge &a, const ContourEdge &b) {
+            return a.bounds.minX < b.bounds.minX;
+        });
+        return edges;
+    }
+    std::vector<Key> keys(edges.size());
+    for (std::size_t k = 0; k < edges.size(); ++k)
+        keys[k] = Key{edges[k].bounds.minX, static_cast<std::uint32_t>(k)};
+    std::sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) { return a.minX < b.minX; });
+    std::vector<ContourEdge> sorted;
+    sorted.reserve(edges.size());
+    for (const Key &key : keys)
+        sorted.push_back(edges[key.edge]);
+    return sorted;
 }
 
 double segmentDistance(const ContourEdge &a, const ContourEdge &b, Clip::PointD &onA,

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <limits>
 #include <utility>
 
@@ -226,23 +225,28 @@ std::vector<PcbOutlineContour> pcbClosedContours(const std::vector<float> &xyz,
         return contours;
     std::vector<bool> visited(edges.size(), false);
     std::vector<char> inComponent(edges.size(), 0);
+    // One set of buffers for every component: a copper layer has thousands, and a layer-wide
+    // used mark made for each cost more than walking them.
+    std::vector<bool> used(edges.size(), false);
+    std::vector<std::size_t> component;
+    std::vector<std::size_t> componentNodes;
+    std::vector<std::size_t> loop;
     for (std::size_t seed = 0; seed < edges.size(); ++seed) {
         if (visited[seed])
             continue;
-        std::vector<std::size_t> component;
-        std::vector<std::size_t> componentNodes;
-        std::deque<std::size_t> queue{seed};
+        component.clear();
+        componentNodes.clear();
+        // The component is its own breadth-first queue: edges are appended as they are found.
+        component.push_back(seed);
         visited[seed] = true;
-        while (!queue.empty()) {
-            const std::size_t e = queue.front();
-            queue.pop_front();
-            component.push_back(e);
+        for (std::size_t head = 0; head < component.size(); ++head) {
+            const std::size_t e = component[head];
             for (std::size_t n : {edges[e].first, edges[e].second}) {
                 componentNodes.push_back(n);
                 for (std::size_t next : incident[n])
                     if (!visited[next]) {
                         visited[next] = true;
-                        queue.push_back(next);
+                        component.push_back(next);
                     }
             }
         }
@@ -256,13 +260,14 @@ std::vector<PcbOutlineContour> pcbClosedContours(const std::vector<float> &xyz,
             continue;
         for (std::size_t e : component)
             inComponent[e] = 1;
-        std::vector<bool> used(edges.size(), false);
-        std::vector<std::size_t> loop;
         std::size_t walked = 0;
         const bool closed =
             pcbweld::walkClosedLoop(graph, component.front(), used, &inComponent, loop, walked);
-        for (std::size_t e : component)
+        // The walk marks only the component's edges.
+        for (std::size_t e : component) {
             inComponent[e] = 0;
+            used[e] = false;
+        }
         if (!closed || walked != component.size())
             continue;
         PcbOutlineContour contour;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <set>
 
 namespace {
@@ -27,6 +28,34 @@ std::size_t largestContour(const std::vector<PcbOutlineContour> &list)
 
 thread_local int filtersHere = 0;
 
+// Whether the segments reach far enough for one of their loops to match a contour of the
+// outline: a loop's box lies in the box of the segments' ends, and a match's box within 0.01
+// of the contour's. Copper that stays off the board's edge, as it mostly does, is then not
+// welded into loops for nothing. Ends placed as the loops' points are, and some to spare.
+bool mayHoldOutlineLoop(const std::vector<float> &xyz, const PcbPlacementMatrix &m,
+                        const std::vector<PcbOutlineContour> &outline)
+{
+    double minX = std::numeric_limits<double>::infinity(), minY = minX;
+    double maxX = -minX, maxY = -minX;
+    for (std::size_t k = 0; k + 2 < xyz.size(); k += 3) {
+        const double x = xyz[k], y = xyz[k + 1], z = xyz[k + 2];
+        const double px = m[0] * x + m[4] * y + m[8] * z + m[12];
+        const double py = m[1] * x + m[5] * y + m[9] * z + m[13];
+        if (!std::isfinite(px) || !std::isfinite(py))
+            return true;
+        minX = std::min(minX, px);
+        maxX = std::max(maxX, px);
+        minY = std::min(minY, py);
+        maxY = std::max(maxY, py);
+    }
+    constexpr double kReach = 0.02;
+    for (const PcbOutlineContour &c : outline)
+        if (minX <= c.minX + kReach && minY <= c.minY + kReach && maxX >= c.maxX - kReach &&
+            maxY >= c.maxY - kReach)
+            return true;
+    return false;
+}
+
 } // namespace
 
 int pcbOutlineFiltersHere()
@@ -41,6 +70,8 @@ PcbFilteredLines pcbFilterOutlineSegments(const std::vector<float> &xyz,
     ++filtersHere;
     PcbFilteredLines result;
     const std::size_t vertexCount = xyz.size() / 3;
+    if (!mayHoldOutlineLoop(xyz, world, outline))
+        return result;
     std::set<std::uint64_t> removed;
     for (const PcbOutlineContour &contour : pcbClosedContours(xyz, world))
         for (const PcbOutlineContour &line : outline)

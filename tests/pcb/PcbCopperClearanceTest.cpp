@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -248,6 +249,104 @@ void compareSearches(const Clip::PathsD &copper, const Clip::PathsD &board,
 }
 
 } // namespace
+
+// A row of pads too long for one run of the edges: the gaps 0.25 wide but those named, the
+// board's edge beyond the search's maximum. On the clipping grid, so that equal gaps are.
+Clip::PathsD padRow(int pads, const std::vector<std::pair<int, double>> &gaps, Clip::PathsD &board,
+                    std::vector<double> &gapMiddles)
+{
+    Clip::PathsD copper;
+    gapMiddles.clear();
+    double x = 0.0;
+    for (int i = 0; i < pads; ++i) {
+        copper.push_back(rect(x, 0.0, x + 0.5, 0.5));
+        double gap = 0.25;
+        for (const auto &[after, width] : gaps)
+            if (after == i)
+                gap = width;
+        gapMiddles.push_back(x + 0.5 + gap / 2.0);
+        x += 0.5 + gap;
+    }
+    board = {rect(-2.0, -2.0, x + 2.0, 2.5)};
+    return copper;
+}
+
+// A job that sets the flag once told a progress of at least `at` (never for a negative one).
+class AwaitedAtProgress : public JobContext
+{
+public:
+    AwaitedAtProgress(std::atomic<bool> &flag, double at) : flag_(flag), at_(at) {}
+    bool cancelled() const override { return false; }
+    void progress(double fraction, const QString &) override
+    {
+        if (at_ >= 0.0 && fraction >= at_)
+            flag_.store(true);
+    }
+
+private:
+    std::atomic<bool> &flag_;
+    double at_;
+};
+
+// With a trigger the search answers the first gap below it in the edges' order (left to right
+// here), else the narrowest, the first met of equal ones: wherever the edges' runs split.
+TEST(PcbCopperClearance, TriggerSearchOverManyEdgesAnswersAsOneScan)
+{
+    constexpr int kPads = 1500;
+    struct Case
+    {
+        const char *name;
+        std::vector<std::pair<int, double>> gaps;
+        double trigger;
+        double width;
+        int gap;
+        bool hit;
+    } cases[] = {
+        {"the narrowest at the far end", {{kPads - 3, 0.125}}, 0.0625, 0.125, kPads - 3, false},
+        {"equal gaps: the first met", {}, 0.0625, 0.25, 0, false},
+        {"the first below the trigger, not the narrowest",
+         {{2, 0.125}, {kPads - 3, 0.0625}},
+         0.1875,
+         0.125,
+         2,
+         true},
+        {"below the trigger at the far end only",
+         {{kPads - 3, 0.0625}},
+         0.1875,
+         0.0625,
+         kPads - 3,
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Clip::PathsD board;
+        std::vector<double> middles;
+        const Clip::PathsD copper = padRow(kPads, c.gaps, board, middles);
+        for (const PcbGapSearch search : {PcbGapSearch::Indexed, PcbGapSearch::Sweep}) {
+            const PcbClearanceResult r =
+                measureCopperClearance(copper, board, 1, 1.0, c.trigger, search);
+            ASSERT_TRUE(r.ok) << r.message.toStdString();
+            EXPECT_EQ(r.triggerHit, c.hit);
+            EXPECT_FALSE(r.noGapBelowMaximum);
+            EXPECT_NEAR(r.minimumWidth, c.width, 1e-9);
+            EXPECT_NEAR(r.minimumLocation.x, middles[std::size_t(c.gap)], 1e-9);
+            // Begun beside other work: the runs one after another here until the answer is
+            // awaited (never, or a third of the way through the edges, within the first run),
+            // then on the workers; the same answer.
+            for (const double awaitedAt : {-1.0, 0.3}) {
+                SCOPED_TRACE(testing::Message() << "awaited at " << awaitedAt);
+                std::atomic<bool> awaited{false};
+                AwaitedAtProgress job(awaited, awaitedAt);
+                const PcbClearanceResult beside = measureCopperRegionClearance(
+                    PcbCopperRegion(copper), board, 1, 1.0, c.trigger, job, search, &awaited);
+                EXPECT_EQ(beside.triggerHit, r.triggerHit);
+                EXPECT_EQ(beside.minimumWidth, r.minimumWidth);
+                EXPECT_EQ(beside.minimumLocation, r.minimumLocation);
+                EXPECT_EQ(awaited.load(), awaitedAt >= 0.0);
+            }
+        }
+    }
+}
 
 // The grid search against the sweep over every edge on whole and cropped real layers, in
 // per-contour mode and with triggers below, at and above the narrowest gap.

@@ -265,6 +265,47 @@ TEST(PcbGapGeometry, EdgesCarryArcPositionsAndSkipShortOnes)
     }
 }
 
+// Equal left ends are the rule on a board (a ring's corner starts two edges, pads in a row
+// share their columns): the clearance's first gap met follows their order, which must stay
+// the one a sort of the edges themselves gives.
+TEST(PcbGapGeometry, EdgesWithEqualLeftEndsKeepTheEdgeSortOrder)
+{
+    Clip::PathsD contours;
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> column(0, 11);
+    for (int i = 0; i < 300; ++i) {
+        const double x = 0.5 * column(random), y = 0.7 * i;
+        contours.push_back(i % 3 == 0
+                               ? Clip::PathD{{x, y}, {x + 0.4, y}, {x + 0.4, y + 0.3}, {x, y + 0.3}}
+                               : Clip::PathD{{x, y}, {x + 0.3, y + 0.2}, {x, y + 0.4}});
+    }
+    std::vector<ContourEdge> expected;
+    for (std::size_t i = 0; i < contours.size(); ++i)
+        for (std::size_t k = 0; k < contours[i].size(); ++k) {
+            ContourEdge e;
+            e.start = contours[i][k];
+            e.end = contours[i][(k + 1) % contours[i].size()];
+            e.contourIndex = static_cast<std::int32_t>(i);
+            e.edgeIndex = static_cast<std::int32_t>(k);
+            e.bounds.add(e.start);
+            e.bounds.add(e.end);
+            expected.push_back(e);
+        }
+    std::sort(expected.begin(), expected.end(), [](const ContourEdge &a, const ContourEdge &b) {
+        return a.bounds.minX < b.bounds.minX;
+    });
+    const std::vector<ContourEdge> edges = buildContourEdges(contours);
+    ASSERT_EQ(edges.size(), expected.size());
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        ASSERT_EQ(edges[i].contourIndex, expected[i].contourIndex) << "at " << i;
+        ASSERT_EQ(edges[i].edgeIndex, expected[i].edgeIndex) << "at " << i;
+        EXPECT_EQ(edges[i].start.x, expected[i].start.x);
+        EXPECT_EQ(edges[i].end.y, expected[i].end.y);
+        EXPECT_EQ(edges[i].pointCount,
+                  std::int64_t(contours[std::size_t(edges[i].contourIndex)].size()));
+    }
+}
+
 TEST(PcbGapGeometry, SegmentDistanceCases)
 {
     Clip::PointD a, b;

@@ -80,6 +80,38 @@ TEST(PcbOutlineFilter, OnlyTheSegmentsOfTheMatchingLoopGo)
     EXPECT_TRUE(off.kept.empty());
 }
 
+// Lines that stay off the outline's box by more than a match allows keep everything; a loop
+// off the contour by just under that still goes.
+TEST(PcbOutlineFilter, LoopsNearTheOutlinesBoxAreStillFound)
+{
+    const struct
+    {
+        const char *name;
+        float shift;
+        std::vector<std::pair<float, float>> loop;
+        bool removed;
+    } cases[] = {
+        {"the outline 0.009 to the right", 0.009f, kSquare, true},
+        {"the outline 0.009 to the left", -0.009f, kSquare, true},
+        {"copper inside the board", 0.0f, {{1, 1}, {39, 1}, {39, 29}, {1, 29}}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Segment> segments = {{5, 5, 15, 5}};
+        std::vector<std::pair<float, float>> loop = c.loop;
+        for (auto &p : loop)
+            p.first += c.shift;
+        for (const Segment &s : ring(loop))
+            segments.push_back(s);
+        const PcbFilteredLines out =
+            pcbFilterOutlineSegments(xyzOf(segments), pcbIdentityPlacement(), {contourOf(kSquare)});
+        EXPECT_EQ(out.removed, c.removed ? (std::vector<std::uint64_t>{2, 4, 6, 8})
+                                         : std::vector<std::uint64_t>{});
+        EXPECT_EQ(out.kept.empty(), !c.removed);
+        EXPECT_EQ(out.signature != 0, c.removed);
+    }
+}
+
 TEST(PcbOutlineFilter, AMeshOfOutlineOnlyIsAllRemovedAndTheWorldMatrixPlacesTheRest)
 {
     const PcbFilteredLines all = pcbFilterOutlineSegments(

@@ -411,6 +411,12 @@ TEST_P(MainWindowBoardStrategy, ARealBoardsBottomPageFollowsTopWithoutHoldingThe
     ASSERT_TRUE(bottom);
     ASSERT_EQ(bottom->side(), 2);
     EXPECT_TRUE(bottom->isAnalysing());
+    // Generate waits for the analysis and says so, not what the plan lacks until it ends. Read
+    // before the events are let in: the analysis may end with the next of them.
+    const QString analysing = QCoreApplication::translate(
+        "PCBWorkflowController",
+        "The copper is being analysed to choose its tools: Generate Path waits until it is done.");
+    EXPECT_EQ(bottom->buttons()->heldText().toStdString(), analysing.toStdString());
     EXPECT_TRUE(bottom->findChild<QWidget *>(QStringLiteral("copperAnalysisBar"))->isVisible());
     // Its words are read whole, not cut short by the bar beside them.
     auto *doing = bottom->findChild<QLabel *>(QStringLiteral("copperAnalysisLabel"));
@@ -421,11 +427,6 @@ TEST_P(MainWindowBoardStrategy, ARealBoardsBottomPageFollowsTopWithoutHoldingThe
     else
         EXPECT_GE(doing->width(), doing->fontMetrics().horizontalAdvance(doing->text()))
             << doing->text().toStdString();
-    // Generate waits for the analysis and says so, not what the plan lacks until it ends.
-    const QString analysing = QCoreApplication::translate(
-        "PCBWorkflowController",
-        "The copper is being analysed to choose its tools: Generate Path waits until it is done.");
-    EXPECT_EQ(bottom->buttons()->heldText().toStdString(), analysing.toStdString());
     shoot(QStringLiteral("board_real_bottom_analysing"));
     ASSERT_TRUE(settle(bottom));
     QCoreApplication::processEvents();
