@@ -287,7 +287,7 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
             for (std::size_t k = 0; k < moves.size();) {
                 if (k >= checked) {
                     if (stopped(stop)) {
-                        data.mergedGaps += flushPending(data, pending);
+                        data.mergedGaps += flushPending(data, pending, threadCap);
                         return false;
                     }
                     checked = k + 32;
@@ -298,7 +298,7 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
             data.mergedGaps += flushPending(data, pending);
             throw;
         }
-        data.mergedGaps += flushPending(data, pending);
+        data.mergedGaps += flushPending(data, pending, threadCap);
         if (stopped(stop))
             return false;
         data.nextMove = last;

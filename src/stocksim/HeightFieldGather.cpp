@@ -372,10 +372,12 @@ std::uint64_t cutFromAbove(DexelColumn &column, float &top, float bottom)
 // spans. Cuts from above taken together remove what they remove one by one, so the stock ends
 // as if each patch had been applied at once; every other kind of cut waits for this first.
 // The cuts are data.pendingCuts'.
-std::uint64_t sweep::flushPending(CompressData &data, PendingRect &pending)
+namespace {
+
+// flushPending's cut of rows [y0, y1) of the spans, leaving them as they are.
+std::uint64_t flushRows(CompressData &data, const PendingRect &pending, std::int64_t y0,
+                        std::int64_t y1)
 {
-    if (pending.empty())
-        return 0;
     const std::int64_t cx = std::int64_t(data.countX);
     std::uint64_t merged = 0;
     // The columns to cut are found on the compact fields first and fetched ahead, each cut
@@ -390,7 +392,7 @@ std::uint64_t sweep::flushPending(CompressData &data, PendingRect &pending)
     constexpr std::size_t kAhead = 64;
     std::array<Due, kAhead> due;
     std::size_t asked = 0;
-    for (std::int64_t y = pending.r0; y < pending.r1; ++y) {
+    for (std::int64_t y = y0; y < y1; ++y) {
         const auto span = pending.spans[std::size_t(y - pending.originY)];
         const float *cuts = data.pendingCuts.data() + y * cx;
         float *tops = data.columnTops.data() + y * cx;
@@ -414,6 +416,40 @@ std::uint64_t sweep::flushPending(CompressData &data, PendingRect &pending)
         const Due &slot = due[i % kAhead];
         merged += cutFromAbove(*slot.column, *slot.top, slot.bottom);
     }
+    return merged;
+}
+
+} // namespace
+
+std::uint64_t sweep::flushPending(CompressData &data, PendingRect &pending)
+{
+    if (pending.empty())
+        return 0;
+    const std::uint64_t merged = flushRows(data, pending, pending.r0, pending.r1);
+    pending.clear();
+    return merged;
+}
+
+std::uint64_t sweep::flushPending(CompressData &data, PendingRect &pending, int threads)
+{
+    if (pending.empty())
+        return 0;
+    std::int64_t cells = 0;
+    for (std::int64_t y = pending.r0; y < pending.r1; ++y) {
+        const auto span = pending.spans[std::size_t(y - pending.originY)];
+        cells += std::max<std::int64_t>(0, span[1] - span[0]);
+    }
+    // Reading the records waits on memory: workers on rows of their own wait side by side.
+    constexpr std::int64_t kRows = 16;
+    const std::int64_t blocks = (pending.r1 - pending.r0 + kRows - 1) / kRows;
+    const int workers = threadsForWork(std::min(blocks, cells / kFlushCellsPerWorker), threads);
+    if (workers < 2)
+        return flushPending(data, pending);
+    std::uint64_t merged = 0;
+    const std::int64_t r0 = pending.r0, r1 = pending.r1;
+#pragma omp parallel for schedule(dynamic, 1) num_threads(workers) reduction(+ : merged)
+    for (std::int64_t b = 0; b < blocks; ++b)
+        merged += flushRows(data, pending, r0 + b * kRows, std::min(r1, r0 + (b + 1) * kRows));
     pending.clear();
     return merged;
 }

@@ -125,6 +125,11 @@ PendingRect pendingOf(CompressData &data);
 // Cuts every column of the rectangle whose top lies above its pending cut, and clears the
 // cuts; returns the gaps merged. The cuts are data.pendingCuts'.
 std::uint64_t flushPending(CompressData &data, PendingRect &pending);
+// The same with up to threads workers, each on rows of its own, where the spans are long
+// enough to share; not within another parallel loop.
+std::uint64_t flushPending(CompressData &data, PendingRect &pending, int threads);
+// Span cells a worker of the flush above takes at least.
+inline constexpr std::int64_t kFlushCellsPerWorker = 16384;
 // sweepHeightField's gathering: the moves' cuts lowered into the pending field, within
 // pending. A flat end or a ball is swept exactly; the other tools by their stamps' samples.
 void gatherHeightField(CompressData &data, const PreparedMove *moves, std::size_t count,
