@@ -16,26 +16,16 @@ namespace stocksim {
 
 // Leaves the floats it makes as they come: for a field whose cells are set before they are
 // read, so sizing it costs no pass over the stock's columns.
-template <typename T>
-struct UnsetAllocator : std::allocator<T>
+template <typename T> struct UnsetAllocator : std::allocator<T>
 {
-    template <typename U>
-    struct rebind
+    template <typename U> struct rebind
     {
         using other = UnsetAllocator<U>;
     };
     UnsetAllocator() = default;
-    template <typename U>
-    UnsetAllocator(const UnsetAllocator<U> &) noexcept
-    {
-    }
-    template <typename U>
-    void construct(U *at) noexcept
-    {
-        ::new (static_cast<void *>(at)) U;
-    }
-    template <typename U, typename... Args>
-    void construct(U *at, Args &&...args)
+    template <typename U> UnsetAllocator(const UnsetAllocator<U> &) noexcept {}
+    template <typename U> void construct(U *at) noexcept { ::new (static_cast<void *>(at)) U; }
+    template <typename U, typename... Args> void construct(U *at, Args &&...args)
     {
         ::new (static_cast<void *>(at)) U(std::forward<Args>(args)...);
     }
