@@ -193,7 +193,7 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
             run.end = std::clamp(run.end, run.begin, moves.size());
             for (std::size_t k = run.begin; k < run.end; ++k) {
                 const PreparedMove &m = moves[k];
-                run.pending.cover(std::clamp<std::int64_t>(m.columnBegin, 0, cx),
+                run.pending.bound(std::clamp<std::int64_t>(m.columnBegin, 0, cx),
                                   std::clamp<std::int64_t>(m.columnEnd, 0, cx),
                                   std::clamp<std::int64_t>(m.rowBegin, 0, cy),
                                   std::clamp<std::int64_t>(m.rowEnd, 0, cy));
@@ -219,6 +219,7 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
                 pending.stride = pending.c1 - pending.c0;
                 pending.originX = pending.c0;
                 pending.originY = pending.r0;
+                pending.setRows(pending.r1 - pending.r0);
                 // Held to it: a patch may reach past a move's footprint, with nothing there.
                 const RowBand rows{std::int32_t(pending.r0), std::int32_t(pending.r1)};
                 const RowBand columns{std::int32_t(pending.c0), std::int32_t(pending.c1)};
@@ -245,7 +246,7 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
         PendingRect all;
         for (const Run &run : runs)
             if (run.pending.cuts && !run.pending.empty())
-                all.cover(run.pending.c0, run.pending.c1, run.pending.r0, run.pending.r1);
+                all.bound(run.pending.c0, run.pending.c1, run.pending.r0, run.pending.r1);
         std::uint64_t gaps = 0;
         if (!all.empty()) {
             constexpr std::int64_t kRows = 16;
@@ -260,13 +261,16 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
                     if (!p.cuts || p.empty())
                         continue;
                     for (std::int64_t y = std::max(y0, p.r0); y < std::min(y1, p.r1); ++y) {
-                        const float *from = p.at(p.c0, y);
-                        float *into = rows.at(p.c0, y);
-                        for (std::int64_t k = 0; k < p.c1 - p.c0; ++k)
+                        const auto span = p.spans[std::size_t(y - p.originY)];
+                        if (span[0] >= span[1])
+                            continue;
+                        rows.take(span[0], span[1], y);
+                        const float *from = p.at(span[0], y);
+                        float *into = rows.at(span[0], y);
+                        for (std::int64_t k = 0; k < span[1] - span[0]; ++k)
                             into[k] = from[k] < into[k] ? from[k] : into[k];
                     }
                 }
-                rows.cover(all.c0, all.c1, y0, y1);
                 gaps += flushPending(data, rows);
             }
         }
@@ -283,7 +287,7 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
             for (std::size_t k = 0; k < moves.size();) {
                 if (k >= checked) {
                     if (stopped(stop)) {
-                        data.mergedGaps += flushPending(data, pending);
+                        data.mergedGaps += flushPending(data, pending, threadCap);
                         return false;
                     }
                     checked = k + 32;
@@ -294,7 +298,7 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
             data.mergedGaps += flushPending(data, pending);
             throw;
         }
-        data.mergedGaps += flushPending(data, pending);
+        data.mergedGaps += flushPending(data, pending, threadCap);
         if (stopped(stop))
             return false;
         data.nextMove = last;
@@ -360,7 +364,7 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
             const bool plain = map.end == CutterEnd::Flat && map.endRadius > 0 &&
                                fast[k]->phases > 0 && (level || plunge);
             work += gatherWork(m) * (plain ? 1.0 : kCostlyCell);
-            reach.cover(m.columnBegin, m.columnEnd, m.rowBegin, m.rowEnd);
+            reach.bound(m.columnBegin, m.columnEnd, m.rowBegin, m.rowEnd);
         }
         if (work < kGatherPerColumn * double(reach.c1 - reach.c0) * double(reach.r1 - reach.r0))
             return serial();

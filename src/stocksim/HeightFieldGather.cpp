@@ -315,6 +315,7 @@ PendingRect sweep::pendingOf(CompressData &data)
     PendingRect pending;
     pending.cuts = data.pendingCuts.data();
     pending.stride = std::int64_t(data.countX);
+    pending.setRows(std::int64_t(data.countY));
     return pending;
 }
 
@@ -326,6 +327,7 @@ namespace {
 void gatherPatch(const Patch &patch, PendingRect &pending)
 {
     const std::int64_t width = patch.width();
+    pending.cover(patch.c0, patch.c1, patch.p0, patch.p1);
     for (std::int64_t y = patch.p0; y < patch.p1; ++y) {
         const float *row = patch.cells->data() + (y - patch.p0) * patch.stride;
         float *cuts = pending.at(patch.c0, y);
@@ -336,7 +338,6 @@ void gatherPatch(const Patch &patch, PendingRect &pending)
             cuts[k] = bottom < was ? bottom : was;
         }
     }
-    pending.cover(patch.c0, patch.c1, patch.p0, patch.p1);
 }
 
 // Cuts one column from above at bottom, its top known or, when infinity, read here.
@@ -367,16 +368,17 @@ std::uint64_t cutFromAbove(DexelColumn &column, float &top, float bottom)
 
 } // namespace
 
-// Cuts every column of the rectangle whose top lies above its pending cut, and clears the
-// cuts. Cuts from above taken together remove what they remove one by one, so the stock ends
+// Cuts every column of the spans whose top lies above its pending cut, and clears the
+// spans. Cuts from above taken together remove what they remove one by one, so the stock ends
 // as if each patch had been applied at once; every other kind of cut waits for this first.
 // The cuts are data.pendingCuts'.
-std::uint64_t sweep::flushPending(CompressData &data, PendingRect &pending)
+namespace {
+
+// flushPending's cut of rows [y0, y1) of the spans, leaving them as they are.
+std::uint64_t flushRows(CompressData &data, const PendingRect &pending, std::int64_t y0,
+                        std::int64_t y1)
 {
-    if (pending.empty())
-        return 0;
     const std::int64_t cx = std::int64_t(data.countX);
-    const float inf = std::numeric_limits<float>::infinity();
     std::uint64_t merged = 0;
     // The columns to cut are found on the compact fields first and fetched ahead, each cut
     // once kAhead more have been asked for, so its record has come by then instead of one miss
@@ -390,11 +392,12 @@ std::uint64_t sweep::flushPending(CompressData &data, PendingRect &pending)
     constexpr std::size_t kAhead = 64;
     std::array<Due, kAhead> due;
     std::size_t asked = 0;
-    for (std::int64_t y = pending.r0; y < pending.r1; ++y) {
-        float *cuts = data.pendingCuts.data() + y * cx;
+    for (std::int64_t y = y0; y < y1; ++y) {
+        const auto span = pending.spans[std::size_t(y - pending.originY)];
+        const float *cuts = data.pendingCuts.data() + y * cx;
         float *tops = data.columnTops.data() + y * cx;
         DexelColumn *columns = data.columns.data() + y * cx;
-        for (std::int64_t k = pending.c0; k < pending.c1; ++k) {
+        for (std::int64_t k = span[0]; k < span[1]; ++k) {
             const float bottom = cuts[k];
             if (!(bottom < tops[k]))
                 continue;
@@ -408,12 +411,45 @@ std::uint64_t sweep::flushPending(CompressData &data, PendingRect &pending)
             slot = {columns + k, tops + k, bottom};
             ++asked;
         }
-        std::fill(cuts + pending.c0, cuts + pending.c1, inf);
     }
     for (std::size_t i = asked > kAhead ? asked - kAhead : 0; i < asked; ++i) {
         const Due &slot = due[i % kAhead];
         merged += cutFromAbove(*slot.column, *slot.top, slot.bottom);
     }
+    return merged;
+}
+
+} // namespace
+
+std::uint64_t sweep::flushPending(CompressData &data, PendingRect &pending)
+{
+    if (pending.empty())
+        return 0;
+    const std::uint64_t merged = flushRows(data, pending, pending.r0, pending.r1);
+    pending.clear();
+    return merged;
+}
+
+std::uint64_t sweep::flushPending(CompressData &data, PendingRect &pending, int threads)
+{
+    if (pending.empty())
+        return 0;
+    std::int64_t cells = 0;
+    for (std::int64_t y = pending.r0; y < pending.r1; ++y) {
+        const auto span = pending.spans[std::size_t(y - pending.originY)];
+        cells += std::max<std::int64_t>(0, span[1] - span[0]);
+    }
+    // Reading the records waits on memory: workers on rows of their own wait side by side.
+    constexpr std::int64_t kRows = 16;
+    const std::int64_t blocks = (pending.r1 - pending.r0 + kRows - 1) / kRows;
+    const int workers = threadsForWork(std::min(blocks, cells / kFlushCellsPerWorker), threads);
+    if (workers < 2)
+        return flushPending(data, pending);
+    std::uint64_t merged = 0;
+    const std::int64_t r0 = pending.r0, r1 = pending.r1;
+#pragma omp parallel for schedule(dynamic, 1) num_threads(workers) reduction(+ : merged)
+    for (std::int64_t b = 0; b < blocks; ++b)
+        merged += flushRows(data, pending, r0 + b * kRows, std::min(r1, r0 + (b + 1) * kRows));
     pending.clear();
     return merged;
 }
@@ -553,6 +589,7 @@ STOCKSIM_LANE_CLONES bool gatherRoundSweep(CompressData &data, const PreparedMov
         past = std::min(past, k1);
         if (first >= past)
             continue;
+        pending.take(first, past, y);
         float *cuts = pending.at(first, y);
         // The loops keep to selects, no branches, so they run in lanes.
         const double wy = yc - a[1];
@@ -595,7 +632,6 @@ STOCKSIM_LANE_CLONES bool gatherRoundSweep(CompressData &data, const PreparedMov
                 cuts[k - first] = cut < cuts[k - first] ? cut : cuts[k - first];
             }
         }
-        pending.cover(first, past, y, y + 1);
     }
     return true;
 }

@@ -185,7 +185,8 @@ void prepareColumnTops(CompressData &data)
     // keeps its real top, instead of a first pass reading every column of the stock, most of
     // which a program's first steps never reach.
     data.columnTops.assign(data.columns.size(), std::numeric_limits<float>::infinity());
-    data.pendingCuts.assign(data.columns.size(), std::numeric_limits<float>::infinity());
+    // Each step sets the cells it gathers in before it lowers them.
+    data.pendingCuts.resize(data.columns.size());
 }
 
 } // namespace stocksim

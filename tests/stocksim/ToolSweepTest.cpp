@@ -18,6 +18,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -558,6 +559,130 @@ TEST(ToolSweep, TheHeightFieldSweepsAFlatEndOrABallToItsLowestOverEveryColumnCen
                     << k % data.countX << ", " << k / data.countX;
             }
             EXPECT_GT(cut, data.columns.size() / 5);
+        }
+    }
+}
+
+// Footprints that leave holes in their bounding rectangle (two pockets far apart, an L, a
+// ring around an island), cut in one step and in steps of a few moves, on one thread and on
+// several: every column as the dense sweep has it. The field of pending cuts starts out
+// holding a cut below the stock everywhere, as a field left by an earlier stock may: a cell
+// the moves did not reach is never cut by what it held.
+TEST(ToolSweep, FootprintsWithHolesCutOnlyWhatTheMovesReach)
+{
+    using Segments = std::vector<std::array<float, 6>>;
+    const std::vector<std::pair<const char *, Segments>> shapes = {
+        {"two pockets", {{2.0f, 2.0f, 8.0f, 3.0f, 2.0f, 8.0f}, {10.0f, 8.0f, 7.0f, 10.5f, 8.0f, 7.0f}}},
+        {"an L", {{2.0f, 2.0f, 8.0f, 10.0f, 2.0f, 8.0f}, {10.0f, 2.0f, 7.5f, 10.0f, 8.0f, 7.5f}}},
+        // Its right side first, then the top leftwards and the left side down: rows across the
+        // island are reached at both ends, the right one first.
+        {"a ring",
+         {{3.0f, 3.0f, 7.0f, 9.0f, 3.0f, 7.0f},
+          {9.0f, 3.0f, 7.0f, 9.0f, 7.0f, 7.0f},
+          {9.0f, 7.0f, 7.0f, 3.0f, 7.0f, 7.0f},
+          {3.0f, 7.0f, 7.0f, 3.0f, 3.0f, 7.0f}}},
+    };
+    // Fine enough for the ring's spans to be shared out among the flush's workers.
+    const float cell = 0.04f;
+    for (const auto &[name, segments] : shapes) {
+        const auto make = [&, &segments = segments] {
+            CompressData data(CompressVolume(12.0f, 10.0f, 10.0f, cell, false));
+            gcode::CncTool tool;
+            tool.type = "flat end";
+            tool.diameter = 3;
+            tool.fluteLength = 20;
+            tool.buildToolProfile();
+            data.cuttingToolMaps[1][0] =
+                buildToolMap(tool, cell, kRadialSegments, toolAxisDirection(0, false));
+            // Each segment a toolpath of its own: the move to its start cuts nothing.
+            int toolpath = 1;
+            for (const auto &g : segments) {
+                add(data, move("G1", g[0], g[1], g[2], 1, toolpath));
+                add(data, move("G1", g[3], g[4], g[5], 1, toolpath));
+                ++toolpath;
+            }
+            data.totalMoves = std::int32_t(data.moves.size());
+            data.pendingCuts.assign(data.columns.size(), -5.0f);
+            return data;
+        };
+        const DenseTops dense = denseSweep(make(), false, 1.5, segments, 10.0);
+        for (const int threads : {1, 4})
+            for (const int step : {1000, 3}) {
+                omp_set_num_threads(threads);
+                CompressData data = make();
+                while (data.nextMove < data.totalMoves)
+                    ASSERT_TRUE(advanceMoves(step, data, nullptr, threads, nullptr));
+                std::size_t kept = 0;
+                for (std::size_t k = 0; k < data.columns.size(); ++k) {
+                    const DexelColumn &c = data.columns[k];
+                    ASSERT_EQ(c.segmentCount, 1) << name << ", column " << k;
+                    kept += c.segments[0][1] == 10.0f ? 1 : 0;
+                    if (dense.rimGap[k] < 0.005)
+                        continue;
+                    ASSERT_NEAR(c.segments[0][1], dense.tops[k], 1e-3)
+                        << name << ", " << threads << " threads, steps of " << step
+                        << ", column " << k % data.countX << ", " << k / data.countX;
+                }
+                EXPECT_GT(kept, data.columns.size() / 4) << name;
+            }
+    }
+}
+
+// A Stop raised while a step runs, on one thread and on several: the step cuts nothing past
+// what the whole step cuts, and run again it leaves the stock the uninterrupted one leaves.
+// Where the flag lands differs from run to run; each outcome is checked as it comes.
+TEST(ToolSweep, AStepStoppedWhileRunningCutsNoMoreThanItsMovesAndResumes)
+{
+    // The stock's right half, then its left half in another toolpath: each row is reached at
+    // its right end first, with a strip between the halves no move reaches.
+    const auto raster = [] {
+        auto data = slabWithTool(0.05f);
+        for (int half = 0; half < 2; ++half) {
+            const float from = half == 0 ? 12.0f : 1.0f;
+            const float to = from + 7.0f;
+            add(*data, move("G0", from, 1, 12, 1, half + 1));
+            add(*data, move("G1", from, 1, 8, 1, half + 1));
+            for (int row = 0; row < 30; ++row) {
+                const float y = 1.0f + float(row) * 0.6f;
+                const float z = 8.0f - 0.04f * float(row);
+                add(*data, move("G1", row % 2 ? from : to, y, z, 1, half + 1));
+                add(*data, move("G1", row % 2 ? from : to, y + 0.6f, z, 1, half + 1));
+            }
+        }
+        data->totalMoves = std::int32_t(data->moves.size());
+        data->pendingCuts.assign(data->columns.size(), -5.0f);
+        return *data;
+    };
+    omp_set_num_threads(1);
+    CompressData whole = raster();
+    ASSERT_TRUE(advanceMoves(1000, whole, nullptr, 1, nullptr));
+    for (const int threads : {1, 4}) {
+        omp_set_num_threads(threads);
+        for (int attempt = 0; attempt < 6; ++attempt) {
+            CompressData data = raster();
+            std::atomic<bool> stop{false};
+            std::atomic<bool> started{false};
+            std::thread raiser([&] {
+                while (!started.load())
+                    std::this_thread::yield();
+                stop.store(true);
+            });
+            started.store(true);
+            const bool done = advanceMoves(1000, data, &stop, threads, nullptr);
+            raiser.join();
+            if (!done) {
+                EXPECT_EQ(data.nextMove, 0);
+                for (std::size_t k = 0; k < data.columns.size(); ++k) {
+                    ASSERT_EQ(data.columns[k].segmentCount, 1) << k;
+                    ASSERT_GE(top(data.columns[k]), top(whole.columns[k])) << threads << ", " << k;
+                }
+            }
+            while (data.nextMove < data.totalMoves)
+                ASSERT_TRUE(advanceMoves(1000, data, nullptr, threads, nullptr));
+            EXPECT_TRUE(stocksimtest::sameColumns(whole, data)) << threads << " threads";
+            // No cut here reaches the stock's floor: every column keeps its one piece.
+            for (const DexelColumn &c : data.columns)
+                ASSERT_EQ(c.segmentCount, 1);
         }
     }
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <vector>
 
 // What the sweeps, the height field's gathering and the steps share.
 namespace stocksim::sweep {
@@ -46,8 +47,10 @@ std::optional<PreparedMove> prepareMove(const CompressData &data, std::int32_t i
                                         MapMemo &memo);
 
 // Cuts from above gathered per column before any column is read, in a field of floats:
-// data.pendingCuts itself, or a worker's own rectangle of it. Columns [c0, c1) x [r0, r1)
-// hold them; none when c0 >= c1.
+// data.pendingCuts itself, or a worker's own rectangle of it. On each row they lie within one
+// span of columns, and [c0, c1) x [r0, r1) bounds the spans; none when c0 >= c1. A cell
+// outside every span holds anything: a span's cells are set to infinity as it takes them, so
+// a flush reads and clears only what the moves reached, not the rectangle around them.
 struct PendingRect
 {
     // Column (x, y) at cuts[(y - originY) * stride + x - originX].
@@ -59,21 +62,59 @@ struct PendingRect
     std::int64_t c1 = 0;
     std::int64_t r0 = std::numeric_limits<std::int64_t>::max();
     std::int64_t r1 = 0;
+    // Row y's span at spans[y - originY], empty when its first is not below its past; as many
+    // as the field has rows.
+    std::vector<std::array<std::int64_t, 2>> spans;
     bool empty() const { return c0 >= c1 || r0 >= r1; }
     // Column x of row y for x within the field.
     float *at(std::int64_t x, std::int64_t y) const
     {
         return cuts + (y - originY) * stride + (x - originX);
     }
+    // Sizes the spans to rows of the field, all empty.
+    void setRows(std::int64_t rows) { spans.assign(std::size_t(rows), {0, 0}); }
+    // Widens row y's span to take [x0, x1), before cuts are lowered there: the cells it
+    // newly takes, and any between, start at infinity.
+    void take(std::int64_t x0, std::int64_t x1, std::int64_t y)
+    {
+        if (x0 >= x1)
+            return;
+        auto &span = spans[std::size_t(y - originY)];
+        const float inf = std::numeric_limits<float>::infinity();
+        if (span[0] >= span[1]) {
+            std::fill(at(x0, y), at(x1, y), inf);
+            span = {x0, x1};
+        } else {
+            if (x0 < span[0]) {
+                std::fill(at(x0, y), at(span[0], y), inf);
+                span[0] = x0;
+            }
+            if (x1 > span[1]) {
+                std::fill(at(span[1], y), at(x1, y), inf);
+                span[1] = x1;
+            }
+        }
+        bound(x0, x1, y, y + 1);
+    }
     void cover(std::int64_t x0, std::int64_t x1, std::int64_t y0, std::int64_t y1)
+    {
+        for (std::int64_t y = y0; y < y1; ++y)
+            take(x0, x1, y);
+    }
+    // Widens the bounds alone: for a rectangle that only measures.
+    void bound(std::int64_t x0, std::int64_t x1, std::int64_t y0, std::int64_t y1)
     {
         c0 = std::min(c0, x0);
         c1 = std::max(c1, x1);
         r0 = std::min(r0, y0);
         r1 = std::max(r1, y1);
     }
+    // Empties the spans and the bounds; the cells keep what they hold.
     void clear()
     {
+        if (!empty() && !spans.empty())
+            for (std::int64_t y = r0; y < r1; ++y)
+                spans[std::size_t(y - originY)] = {0, 0};
         c0 = r0 = std::numeric_limits<std::int64_t>::max();
         c1 = r1 = 0;
     }
@@ -84,6 +125,11 @@ PendingRect pendingOf(CompressData &data);
 // Cuts every column of the rectangle whose top lies above its pending cut, and clears the
 // cuts; returns the gaps merged. The cuts are data.pendingCuts'.
 std::uint64_t flushPending(CompressData &data, PendingRect &pending);
+// The same with up to threads workers, each on rows of its own, where the spans are long
+// enough to share; not within another parallel loop.
+std::uint64_t flushPending(CompressData &data, PendingRect &pending, int threads);
+// Span cells a worker of the flush above takes at least.
+inline constexpr std::int64_t kFlushCellsPerWorker = 16384;
 // sweepHeightField's gathering: the moves' cuts lowered into the pending field, within
 // pending. A flat end or a ball is swept exactly; the other tools by their stamps' samples.
 void gatherHeightField(CompressData &data, const PreparedMove *moves, std::size_t count,
