@@ -72,10 +72,10 @@ class ShapeRun
 {
 public:
     ShapeRun(const ShapeRunInput &input, JobContext &job, const StepObserver *observer,
-             bool sideBySide)
+             bool handsOut)
         : m_in(input), m_job(job), m_observer(observer), m_frame(input.workFrame),
-          m_primary(*input.primary), m_tools(*input.furtherTools),
-          m_sideBySide(sideBySide && !observer)
+          m_primary(*input.primary), m_tools(*input.furtherTools), m_handsOut(handsOut),
+          m_sideBySide(input.groupsSideBySide && !handsOut && !observer)
     {
     }
 
@@ -145,6 +145,9 @@ private:
     std::size_t m_group = 0;
     // "tool/tools", with every report: a report may replace the one before unseen.
     QString m_stage;
+    // Whether the run's last work object is handed out: only then are its moves read after
+    // the passes are stored.
+    bool m_handsOut = false;
     // Groups are cut on the shared workers: no observer counts their steps in order.
     bool m_sideBySide = false;
 };
@@ -424,9 +427,7 @@ void ShapeRun::keepRegionsForNextTool(Polylines rings, PathHelper &helper, Group
     helper.offsetPaths = std::move(rings);
     // Kept as closed drawings placed back in the world, as the next tool's shapes are read.
     const glm::mat4 toWorld = glm::inverse(m_frame);
-    std::vector<LineShape> shapes = regionShapes(helper.offsetPaths, toWorld);
-    cut.regions.insert(cut.regions.end(), std::make_move_iterator(shapes.begin()),
-                       std::make_move_iterator(shapes.end()));
+    cut.regions = regionShapes(helper.offsetPaths, toWorld);
 }
 
 void ShapeRun::storePasses(const PathGenParams &params, PathHelper *helper, bool kept,
@@ -470,9 +471,11 @@ void ShapeRun::cutGroups(const Groups &groups, PathGenParams &params, bool withT
         cutGroupsSideBySide(groups, params, withTools, rest);
         return;
     }
-    GroupWork work{m_helper, true, {}, [this](std::int32_t done, std::int32_t passes) {
-                       stepProgress(done, passes);
-                   }};
+    GroupWork work{m_helper,
+                   true,
+                   {},
+                   [this](std::int32_t done, std::int32_t passes) { stepProgress(done, passes); },
+                   m_handsOut};
     for (const std::vector<const LineShape *> &group : groups) {
         if (applyGroupDepths(group, params, withTools)) {
             GroupCut cut;
@@ -694,7 +697,7 @@ OperationResult runShapes(const ShapeRunInput &input, JobContext &job, const Ste
 {
     // A whole board's rings take long between two passes: Stop reaches into their levels.
     const Utility::RingLevelJobScope ringStop(job);
-    ShapeRun run(input, job, observer, input.groupsSideBySide && !lastWork);
+    ShapeRun run(input, job, observer, lastWork != nullptr);
     if (!lastWork)
         return run.run();
     // The work object of a stopped or failed run too: what was made before stays readable.
