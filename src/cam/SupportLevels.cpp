@@ -402,7 +402,8 @@ void generateSupportAwareLevels(PathHelper &helper, const std::vector<polygon> &
 
     if (plan.mode == kOffsetClearingPass) {
         // A further tool's regions are what the first left, already inside the allowance.
-        // Neither they nor the rings are copied: a whole board's are on the run's longest chain.
+        // They are not copied again, nor are the rings: a whole board's are on the run's longest
+        // chain.
         std::vector<polygon> allowed;
         const std::vector<polygon> *source = &contours;
         if (params.offset != 0.0f && helper.firstRun) {
@@ -436,16 +437,7 @@ void generateSupportAwareLevels(PathHelper &helper, const std::vector<polygon> &
             left.insert(left.end(), std::make_move_iterator(helper.offsetPaths.begin()),
                         std::make_move_iterator(helper.offsetPaths.end()));
         };
-        // As partsSideBySide parts them, the one part not copied.
-        const std::vector<std::vector<std::size_t>> parts = toolpath::regionsSideBySide(*source);
-        if (parts.empty())
-            ringPart(*source);
-        for (const std::vector<std::size_t> &indices : parts) {
-            std::vector<polygon> part;
-            for (const std::size_t i : indices)
-                part.push_back((*source)[i]);
-            ringPart(part);
-        }
+        toolpath::eachPartSideBySide(*source, ringPart);
         helper.offsetPaths = std::move(left);
         total = ringPasses(rings.size());
         clearRingsSideBySide(helper, rings, params, requests, [&] {

@@ -340,17 +340,29 @@ std::vector<std::vector<std::size_t>> regionsSideBySide(const std::vector<polygo
     return regions;
 }
 
-std::vector<std::vector<polygon>> partsSideBySide(const std::vector<polygon> &contours)
+void eachPartSideBySide(const std::vector<polygon> &contours,
+                        const std::function<void(const std::vector<polygon> &)> &each)
 {
     const std::vector<std::vector<std::size_t>> regions = regionsSideBySide(contours);
-    if (regions.empty())
-        return {contours};
-    std::vector<std::vector<polygon>> parts;
-    for (const std::vector<std::size_t> &region : regions) {
-        parts.emplace_back();
-        for (std::size_t i : region)
-            parts.back().push_back(contours[i]);
+    // One set is handed on as it is: a whole board's contours are many megabytes.
+    if (regions.empty()) {
+        each(contours);
+        return;
     }
+    for (const std::vector<std::size_t> &region : regions) {
+        std::vector<polygon> part;
+        part.reserve(region.size());
+        for (std::size_t i : region)
+            part.push_back(contours[i]);
+        each(part);
+    }
+}
+
+std::vector<std::vector<polygon>> partsSideBySide(const std::vector<polygon> &contours)
+{
+    std::vector<std::vector<polygon>> parts;
+    eachPartSideBySide(contours,
+                       [&parts](const std::vector<polygon> &part) { parts.push_back(part); });
     return parts;
 }
 

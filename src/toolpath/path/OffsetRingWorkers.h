@@ -11,6 +11,7 @@
 
 #include <geometry/Polyline.h>
 
+#include <functional>
 #include <vector>
 
 namespace Utility {
@@ -54,6 +55,9 @@ std::vector<std::vector<std::size_t>> regionsSideBySide(const std::vector<polygo
 // The contours as those parts, each ringed on its own; all of them as one set when they are
 // not parts side by side.
 std::vector<std::vector<polygon>> partsSideBySide(const std::vector<polygon> &contours);
+// Each of those parts handed to each in turn, the one set being the contours themselves.
+void eachPartSideBySide(const std::vector<polygon> &contours,
+                        const std::function<void(const std::vector<polygon> &)> &each);
 
 // The offset rings of the contours, appended to result one contour per ring: a single
 // contour alone (an open one ringed as an open path, its rings left open), otherwise all of

@@ -172,13 +172,15 @@ std::vector<ToolpathPoint> ringPasses(PathHelper &helper, PassForm form,
         // The allowance can part a region where it is narrow: each part is cleared on its own,
         // and what each leaves for the next tool is kept, not just the last part's.
         Polylines left;
-        for (const std::vector<polygon> &part :
-             partsSideBySide(helper.offsetRings(contours, pre, request.orderCode))) {
-            const std::vector<polygon> more = helper.offsetRings(part, settings, request.orderCode);
-            rings.insert(rings.end(), more.begin(), more.end());
-            left.insert(left.end(), std::make_move_iterator(helper.offsetPaths.begin()),
-                        std::make_move_iterator(helper.offsetPaths.end()));
-        }
+        eachPartSideBySide(helper.offsetRings(contours, pre, request.orderCode),
+                           [&](const std::vector<polygon> &part) {
+                               const std::vector<polygon> more =
+                                   helper.offsetRings(part, settings, request.orderCode);
+                               rings.insert(rings.end(), more.begin(), more.end());
+                               left.insert(left.end(),
+                                           std::make_move_iterator(helper.offsetPaths.begin()),
+                                           std::make_move_iterator(helper.offsetPaths.end()));
+                           });
         helper.offsetPaths = std::move(left);
     } else {
         rings = helper.offsetRings(contours, settings, request.orderCode);
