@@ -911,9 +911,9 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
     const double R = state.second_radio;
     // A whole board's level is one region around thousands of islands: its offsets go a
     // column at a time, with Stop asked before every column.
-    auto offset = [&](const Clip::PathsD &x, double delta) {
+    const auto offset = [precision = state.precision](const Clip::PathsD &x, double delta) {
         throwIfRingLevelsCancelled();
-        return offsetLevelByColumns(x, delta, state.precision);
+        return offsetLevelByColumns(x, delta, precision);
     };
     // A level's offset and, apart, the area of its rings grown back by the step when asked:
     // the next level's are worked out on the shared workers while this one's rings are
@@ -1221,15 +1221,10 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
         if (!state.firstLevel)
             middles = AsideTask<LeftRings>(
                 [P = heldP, K = std::shared_ptr<const Clip::PathsD>(heldK), D,
-                 rough = std::move(rough), offsetFirst = F, reach = levelReach(state),
-                 precision]() mutable {
-                    return leftMiddleRings(
-                        offsetFirst, reach, precision, *P, *K, D,
-                        [precision](const Clip::PathsD &x, double delta) {
-                            throwIfRingLevelsCancelled();
-                            return offsetLevelByColumns(x, delta, precision);
-                        },
-                        &rough);
+                 rough = std::move(rough), offsetFirst = F, reach = levelReach(state), precision,
+                 offset]() mutable {
+                    return leftMiddleRings(offsetFirst, reach, precision, *P, *K, D, offset,
+                                           &rough);
                 },
                 posts);
         if (state.firstLevel && F != 0.0) {
