@@ -136,17 +136,11 @@ std::vector<ContourEdge> buildContourEdges(const Clip::PathsD &contours)
     struct Key
     {
         double minX;
-        std::uint32_t edge;
+        std::size_t edge;
     };
-    if (edges.size() >= std::size_t(UINT32_MAX)) {
-        std::sort(edges.begin(), edges.end(), [](const ContourEdge &a, const ContourEdge &b) {
-            return a.bounds.minX < b.bounds.minX;
-        });
-        return edges;
-    }
     std::vector<Key> keys(edges.size());
     for (std::size_t k = 0; k < edges.size(); ++k)
-        keys[k] = Key{edges[k].bounds.minX, static_cast<std::uint32_t>(k)};
+        keys[k] = Key{edges[k].bounds.minX, k};
     std::sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) { return a.minX < b.minX; });
     std::vector<ContourEdge> sorted;
     sorted.reserve(edges.size());
