@@ -224,7 +224,6 @@ std::vector<PcbOutlineContour> pcbClosedContours(const std::vector<float> &xyz,
     if (edges.size() < 3)
         return contours;
     std::vector<bool> visited(edges.size(), false);
-    std::vector<char> inComponent(edges.size(), 0);
     // One set of buffers for every component: a copper layer has thousands, and a layer-wide
     // used mark made for each cost more than walking them.
     std::vector<bool> used(edges.size(), false);
@@ -258,16 +257,11 @@ std::vector<PcbOutlineContour> pcbClosedContours(const std::vector<float> &xyz,
             std::any_of(componentNodes.begin(), componentNodes.end(),
                         [&](std::size_t n) { return incident[n].size() != 2; }))
             continue;
-        for (std::size_t e : component)
-            inComponent[e] = 1;
+        // Its nodes' edges are all its own, so the walk needs no filter, and the marks it
+        // leaves are never read again: no other component holds these edges.
         std::size_t walked = 0;
         const bool closed =
-            pcbweld::walkClosedLoop(graph, component.front(), used, &inComponent, loop, walked);
-        // The walk marks only the component's edges.
-        for (std::size_t e : component) {
-            inComponent[e] = 0;
-            used[e] = false;
-        }
+            pcbweld::walkClosedLoop(graph, component.front(), used, nullptr, loop, walked);
         if (!closed || walked != component.size())
             continue;
         PcbOutlineContour contour;
