@@ -167,7 +167,6 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
                           double(std::max(0, m.rowEnd - m.rowBegin));
     };
     auto dealt = [&](int workers) {
-        const float inf = std::numeric_limits<float>::infinity();
         const std::int64_t cx = std::int64_t(data.countX);
         const std::int64_t cy = std::int64_t(data.countY);
         // Runs of about equal work.
@@ -178,7 +177,8 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
         {
             std::size_t begin = 0;
             std::size_t end = 0;
-            std::vector<float> field;
+            // Each cell set as the run's spans take it.
+            std::vector<float, UnsetAllocator<float>> field;
             PendingRect pending;
         };
         std::vector<Run> runs(static_cast<std::size_t>(workers));
@@ -213,8 +213,8 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
                 // Every move here goes through the height field, so nothing flushes the
                 // run's cuts before the merge. The rectangle of the run's footprints: what
                 // the run gathers lies within.
-                run.field.assign(std::size_t((pending.c1 - pending.c0) * (pending.r1 - pending.r0)),
-                                 inf);
+                run.field.resize(
+                    std::size_t((pending.c1 - pending.c0) * (pending.r1 - pending.r0)));
                 pending.cuts = run.field.data();
                 pending.stride = pending.c1 - pending.c0;
                 pending.originX = pending.c0;
