@@ -15,17 +15,6 @@ namespace {
 // Shapes made on the shared workers this many to a task.
 constexpr std::size_t kShapesPerPiece = 64;
 
-template <typename Make> void eachShapePiece(std::size_t count, const Make &make)
-{
-    geometry::eachPiece(
-        geometry::ThreadPool::lasting(), count, kShapesPerPiece,
-        [&](std::size_t, std::size_t first, std::size_t last) {
-            for (std::size_t i = first; i < last; ++i)
-                make(i);
-        },
-        geometry::noCheck, 0.0, 0.0);
-}
-
 } // namespace
 
 bool LineShape::closed() const
@@ -108,8 +97,9 @@ std::vector<LineShape> regionShapes(const std::vector<std::vector<glm::dvec2>> &
         if (rings[i].size() >= 3)
             kept.push_back(i);
     std::vector<LineShape> shapes(kept.size());
-    eachShapePiece(kept.size(),
-                   [&](std::size_t k) { shapes[k] = regionShape(rings[kept[k]], toWorld); });
+    geometry::eachIndexInPieces(
+        geometry::ThreadPool::lasting(), kept.size(), kShapesPerPiece,
+        [&](std::size_t k) { shapes[k] = regionShape(rings[kept[k]], toWorld); });
     return shapes;
 }
 
@@ -117,10 +107,11 @@ std::vector<FlaggedContour> shapeContours(const std::vector<const LineShape *> &
                                           const glm::mat4 &toFrame)
 {
     std::vector<FlaggedContour> contours(shapes.size());
-    eachShapePiece(shapes.size(), [&](std::size_t i) {
-        Box3 bounds;
-        contours[i] = shapes[i]->contour(toFrame, bounds);
-    });
+    geometry::eachIndexInPieces(geometry::ThreadPool::lasting(), shapes.size(), kShapesPerPiece,
+                                [&](std::size_t i) {
+                                    Box3 bounds;
+                                    contours[i] = shapes[i]->contour(toFrame, bounds);
+                                });
     return contours;
 }
 

@@ -157,13 +157,9 @@ Groups ShapeRun::groupShapes(const std::vector<const LineShape *> &shapes) const
     // A board's thousands of regions are moved into the frame on the shared workers, each
     // into its own slot.
     std::vector<NestingOutline> outlines(shapes.size());
-    geometry::eachPiece(
+    geometry::eachIndexInPieces(
         geometry::ThreadPool::lasting(), shapes.size(), 256,
-        [&](std::size_t, std::size_t first, std::size_t last) {
-            for (std::size_t i = first; i < last; ++i)
-                outlines[i] = shapes[i]->nestingOutline(m_frame);
-        },
-        geometry::noCheck, 0.0, 0.0);
+        [&](std::size_t i) { outlines[i] = shapes[i]->nestingOutline(m_frame); });
     Groups groups;
     for (const std::vector<std::size_t> &indices : groupOutlinesByNesting(outlines)) {
         std::vector<const LineShape *> group;

@@ -58,4 +58,18 @@ void eachPiece(geometry::ThreadPool &pool, std::size_t count, std::size_t size,
                const std::function<void(std::size_t, std::size_t, std::size_t)> &task,
                const std::function<void(double)> &check, double from, double to);
 
+// each(i) for every i of [0, count), `size` to a task as eachPiece cuts them, asking no Stop.
+template <typename Each>
+void eachIndexInPieces(geometry::ThreadPool &pool, std::size_t count, std::size_t size,
+                       const Each &each)
+{
+    eachPiece(
+        pool, count, size,
+        [&each](std::size_t, std::size_t first, std::size_t last) {
+            for (std::size_t i = first; i < last; ++i)
+                each(i);
+        },
+        noCheck, 0.0, 0.0);
+}
+
 } // namespace geometry

@@ -26,6 +26,9 @@ namespace toolpath {
 
 namespace {
 
+// A board's paths are filed and counted on the shared workers this many to a task.
+constexpr std::size_t kPathsPerTask = 64;
+
 void requireFinite(const char *operation, double spacing, double first, double second)
 {
     if (!std::isfinite(spacing) || !std::isfinite(first) || !std::isfinite(second))
@@ -72,9 +75,8 @@ public:
     // of() then only reads them, from any thread.
     void fileAll(const std::vector<std::size_t> &which)
     {
-        geometry::SharedEach(geometry::ThreadPool::lasting(), which.size(), [&](std::size_t k) {
-            of(which[k]);
-        }).finish(geometry::noCheck, 0.0, 0.0);
+        geometry::eachIndexInPieces(geometry::ThreadPool::lasting(), which.size(), kPathsPerTask,
+                                    [&](std::size_t k) { of(which[k]); });
     }
 
 private:
@@ -252,15 +254,11 @@ std::vector<int> nestingDepths(const Polylines &paths, RingPointsOf &boundaries,
         firstHeld[i + 1] = held.size();
     }
     boundaries.fileAll(filing);
-    constexpr std::size_t kPathsPerTask = 64;
-    geometry::eachPiece(
-        geometry::ThreadPool::lasting(), paths.size(), kPathsPerTask,
-        [&](std::size_t, std::size_t first, std::size_t last) {
-            for (std::size_t i = first; i < last; ++i)
-                for (std::size_t k = firstHeld[i]; k < firstHeld[i + 1]; ++k)
-                    count(i, held[k]);
-        },
-        geometry::noCheck, 0.0, 0.0);
+    geometry::eachIndexInPieces(geometry::ThreadPool::lasting(), paths.size(), kPathsPerTask,
+                                [&](std::size_t i) {
+                                    for (std::size_t k = firstHeld[i]; k < firstHeld[i + 1]; ++k)
+                                        count(i, held[k]);
+                                });
     return depths;
 }
 
