@@ -219,7 +219,7 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
                 pending.stride = pending.c1 - pending.c0;
                 pending.originX = pending.c0;
                 pending.originY = pending.r0;
-                pending.setRows(pending.r1 - pending.r0);
+                pending.setRows(pending.r0, pending.r1 - pending.r0);
                 // Held to it: a patch may reach past a move's footprint, with nothing there.
                 const RowBand rows{std::int32_t(pending.r0), std::int32_t(pending.r1)};
                 const RowBand columns{std::int32_t(pending.c0), std::int32_t(pending.c1)};
@@ -255,13 +255,13 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
             for (std::int64_t b = 0; b < blocks; ++b) {
                 const std::int64_t y0 = all.r0 + b * kRows;
                 const std::int64_t y1 = std::min(all.r1, y0 + kRows);
-                PendingRect rows = pendingOf(data);
+                PendingRect rows = pendingOf(data, RowBand{std::int32_t(y0), std::int32_t(y1)});
                 for (const Run &run : runs) {
                     const PendingRect &p = run.pending;
                     if (!p.cuts || p.empty())
                         continue;
                     for (std::int64_t y = std::max(y0, p.r0); y < std::min(y1, p.r1); ++y) {
-                        const auto span = p.spans[std::size_t(y - p.originY)];
+                        const auto span = p.span(y);
                         if (span[0] >= span[1])
                             continue;
                         rows.take(span[0], span[1], y);
@@ -425,7 +425,7 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
             continue;
         const RowBand band = tiles[std::size_t(b)].rows;
         const RowBand columns = tiles[std::size_t(b)].columns;
-        PendingRect pending = pendingOf(data);
+        PendingRect pending = pendingOf(data, band);
         try {
             std::size_t applied = 0;
             std::uint64_t bandGaps = 0;

@@ -315,7 +315,16 @@ PendingRect sweep::pendingOf(CompressData &data)
     PendingRect pending;
     pending.cuts = data.pendingCuts.data();
     pending.stride = std::int64_t(data.countX);
-    pending.setRows(std::int64_t(data.countY));
+    pending.setRows(0, std::int64_t(data.countY));
+    return pending;
+}
+
+PendingRect sweep::pendingOf(CompressData &data, RowBand band)
+{
+    PendingRect pending;
+    pending.cuts = data.pendingCuts.data();
+    pending.stride = std::int64_t(data.countX);
+    pending.setRows(band.begin, std::int64_t(band.end) - band.begin);
     return pending;
 }
 
@@ -393,7 +402,7 @@ std::uint64_t flushRows(CompressData &data, const PendingRect &pending, std::int
     std::array<Due, kAhead> due;
     std::size_t asked = 0;
     for (std::int64_t y = y0; y < y1; ++y) {
-        const auto span = pending.spans[std::size_t(y - pending.originY)];
+        const auto span = pending.span(y);
         const float *cuts = data.pendingCuts.data() + y * cx;
         float *tops = data.columnTops.data() + y * cx;
         DexelColumn *columns = data.columns.data() + y * cx;
@@ -436,7 +445,7 @@ std::uint64_t sweep::flushPending(CompressData &data, PendingRect &pending, int 
         return 0;
     std::int64_t cells = 0;
     for (std::int64_t y = pending.r0; y < pending.r1; ++y) {
-        const auto span = pending.spans[std::size_t(y - pending.originY)];
+        const auto span = pending.span(y);
         cells += std::max<std::int64_t>(0, span[1] - span[0]);
     }
     // Reading the records waits on memory: workers on rows of their own wait side by side.

@@ -62,36 +62,46 @@ struct PendingRect
     std::int64_t c1 = 0;
     std::int64_t r0 = std::numeric_limits<std::int64_t>::max();
     std::int64_t r1 = 0;
-    // Row y's span at spans[y - originY], empty when its first is not below its past; as many
-    // as the field has rows.
+    // Row y's span at spans[y - spanFirst], empty when its first is not below its past, for
+    // the rows the cuts may reach.
     std::vector<std::array<std::int64_t, 2>> spans;
+    std::int64_t spanFirst = 0;
     bool empty() const { return c0 >= c1 || r0 >= r1; }
     // Column x of row y for x within the field.
     float *at(std::int64_t x, std::int64_t y) const
     {
         return cuts + (y - originY) * stride + (x - originX);
     }
-    // Sizes the spans to rows of the field, all empty.
-    void setRows(std::int64_t rows) { spans.assign(std::size_t(rows), {0, 0}); }
+    // Sizes the spans to rows [first, first + rows) of the field, all empty.
+    void setRows(std::int64_t first, std::int64_t rows)
+    {
+        spanFirst = first;
+        spans.assign(std::size_t(rows), {0, 0});
+    }
+    std::array<std::int64_t, 2> &span(std::int64_t y) { return spans[std::size_t(y - spanFirst)]; }
+    const std::array<std::int64_t, 2> &span(std::int64_t y) const
+    {
+        return spans[std::size_t(y - spanFirst)];
+    }
     // Widens row y's span to take [x0, x1), before cuts are lowered there: the cells it
     // newly takes, and any between, start at infinity.
     void take(std::int64_t x0, std::int64_t x1, std::int64_t y)
     {
         if (x0 >= x1)
             return;
-        auto &span = spans[std::size_t(y - originY)];
+        auto &row = span(y);
         const float inf = std::numeric_limits<float>::infinity();
-        if (span[0] >= span[1]) {
+        if (row[0] >= row[1]) {
             std::fill(at(x0, y), at(x1, y), inf);
-            span = {x0, x1};
+            row = {x0, x1};
         } else {
-            if (x0 < span[0]) {
-                std::fill(at(x0, y), at(span[0], y), inf);
-                span[0] = x0;
+            if (x0 < row[0]) {
+                std::fill(at(x0, y), at(row[0], y), inf);
+                row[0] = x0;
             }
-            if (x1 > span[1]) {
-                std::fill(at(span[1], y), at(x1, y), inf);
-                span[1] = x1;
+            if (x1 > row[1]) {
+                std::fill(at(row[1], y), at(x1, y), inf);
+                row[1] = x1;
             }
         }
         bound(x0, x1, y, y + 1);
@@ -114,7 +124,7 @@ struct PendingRect
     {
         if (!empty() && !spans.empty())
             for (std::int64_t y = r0; y < r1; ++y)
-                spans[std::size_t(y - originY)] = {0, 0};
+                span(y) = {0, 0};
         c0 = r0 = std::numeric_limits<std::int64_t>::max();
         c1 = r1 = 0;
     }
@@ -122,6 +132,8 @@ struct PendingRect
 
 // A rectangle over data.pendingCuts, covering nothing yet.
 PendingRect pendingOf(CompressData &data);
+// The same for cuts within the rows of band alone.
+PendingRect pendingOf(CompressData &data, RowBand band);
 // Cuts every column of the rectangle whose top lies above its pending cut, and clears the
 // cuts; returns the gaps merged. The cuts are data.pendingCuts'.
 std::uint64_t flushPending(CompressData &data, PendingRect &pending);
