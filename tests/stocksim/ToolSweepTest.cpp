@@ -500,6 +500,28 @@ DenseTops denseSweep(const CompressVolume &grid, bool ball, double radius,
     return out;
 }
 
+// A 12 x 10 x 10 mm stock at cell cut by a 3 mm ball nose or flat end along each segment,
+// each a toolpath of its own: the move to its start cuts nothing.
+CompressData segmentStock(const std::vector<std::array<float, 6>> &segments, bool ball, float cell)
+{
+    CompressData data(CompressVolume(12.0f, 10.0f, 10.0f, cell, false));
+    gcode::CncTool tool;
+    tool.type = ball ? "ball nose" : "flat end";
+    tool.diameter = 3;
+    tool.fluteLength = 20;
+    tool.buildToolProfile();
+    data.cuttingToolMaps[1][0] =
+        buildToolMap(tool, cell, kRadialSegments, toolAxisDirection(0, false));
+    int toolpath = 1;
+    for (const auto &g : segments) {
+        add(data, move("G1", g[0], g[1], g[2], 1, toolpath));
+        add(data, move("G1", g[3], g[4], g[5], 1, toolpath));
+        ++toolpath;
+    }
+    data.totalMoves = std::int32_t(data.moves.size());
+    return data;
+}
+
 // A flat end and a ball through the height field, on one thread and on several: level moves
 // along each axis and slanting, and the flat end also ramping and plunging, each cut to the
 // lowest point the moving tool takes over every column centre. Only a centre within a few
@@ -518,25 +540,7 @@ TEST(ToolSweep, TheHeightFieldSweepsAFlatEndOrABallToItsLowestOverEveryColumnCen
     };
     for (const bool ball : {false, true}) {
         const std::vector<std::array<float, 6>> &segments = ball ? ballMoves : flatMoves;
-        const auto make = [&] {
-            CompressData data(CompressVolume(12.0f, 10.0f, 10.0f, 0.1f, false));
-            gcode::CncTool tool;
-            tool.type = ball ? "ball nose" : "flat end";
-            tool.diameter = 3;
-            tool.fluteLength = 20;
-            tool.buildToolProfile();
-            data.cuttingToolMaps[1][0] =
-                buildToolMap(tool, 0.1f, kRadialSegments, toolAxisDirection(0, false));
-            // Each segment a toolpath of its own: the move to its start cuts nothing.
-            int toolpath = 1;
-            for (const auto &g : segments) {
-                add(data, move("G1", g[0], g[1], g[2], 1, toolpath));
-                add(data, move("G1", g[3], g[4], g[5], 1, toolpath));
-                ++toolpath;
-            }
-            data.totalMoves = std::int32_t(data.moves.size());
-            return data;
-        };
+        const auto make = [&] { return segmentStock(segments, ball, 0.1f); };
         CompressData probe = make();
         const PreparedMove first = *prepareMove(probe, 1);
         ASSERT_TRUE(
@@ -586,22 +590,7 @@ TEST(ToolSweep, FootprintsWithHolesCutOnlyWhatTheMovesReach)
     const float cell = 0.04f;
     for (const auto &[name, segments] : shapes) {
         const auto make = [&, &segments = segments] {
-            CompressData data(CompressVolume(12.0f, 10.0f, 10.0f, cell, false));
-            gcode::CncTool tool;
-            tool.type = "flat end";
-            tool.diameter = 3;
-            tool.fluteLength = 20;
-            tool.buildToolProfile();
-            data.cuttingToolMaps[1][0] =
-                buildToolMap(tool, cell, kRadialSegments, toolAxisDirection(0, false));
-            // Each segment a toolpath of its own: the move to its start cuts nothing.
-            int toolpath = 1;
-            for (const auto &g : segments) {
-                add(data, move("G1", g[0], g[1], g[2], 1, toolpath));
-                add(data, move("G1", g[3], g[4], g[5], 1, toolpath));
-                ++toolpath;
-            }
-            data.totalMoves = std::int32_t(data.moves.size());
+            CompressData data = segmentStock(segments, false, cell);
             data.pendingCuts.assign(data.columns.size(), -5.0f);
             return data;
         };
