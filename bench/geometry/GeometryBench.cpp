@@ -15,6 +15,8 @@
 #include <boost/geometry/geometries/multi_polygon.hpp>
 #include <boost/geometry/geometries/point_xy.hpp>
 #include <boost/geometry/geometries/polygon.hpp>
+#include <EnginePaths.h>
+
 #include <polyclipping/clipper.hpp>
 
 #include <chrono>
@@ -60,19 +62,6 @@ const Clip::PathsD &offsetInput()
     return rings;
 }
 
-ClipperLib::Paths toEngine(const Clip::PathsD &paths, double scale)
-{
-    ClipperLib::Paths out;
-    for (const Clip::PathD &p : paths) {
-        ClipperLib::Path q;
-        for (const Clip::PointD &pt : p)
-            q.emplace_back(static_cast<ClipperLib::cInt>(std::round(pt.x * scale)),
-                           static_cast<ClipperLib::cInt>(std::round(pt.y * scale)));
-        out.push_back(std::move(q));
-    }
-    return out;
-}
-
 void UnionAdapter(benchmark::State &state)
 {
     const Clip::PathsD &in = unionInput();
@@ -87,7 +76,7 @@ void UnionClipper1(benchmark::State &state)
     const Clip::PathsD &in = unionInput();
     for (auto _ : state) {
         ClipperLib::Clipper clipper;
-        clipper.AddPaths(toEngine(in, 16384.0), ClipperLib::ptSubject, true);
+        clipper.AddPaths(benchengine::enginePaths(in, 16384.0), ClipperLib::ptSubject, true);
         ClipperLib::Paths out;
         clipper.Execute(ClipperLib::ctUnion, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
         Clip::PathsD back;
@@ -118,7 +107,8 @@ void OffsetClipper1(benchmark::State &state)
     const double tolerance = std::log10(2.0 + std::fabs(delta)) * 0.25;
     for (auto _ : state) {
         ClipperLib::ClipperOffset offset(2.0, tolerance);
-        offset.AddPaths(toEngine(in, 10000.0), ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+        offset.AddPaths(benchengine::enginePaths(in, 10000.0), ClipperLib::jtRound,
+                        ClipperLib::etClosedPolygon);
         ClipperLib::Paths out;
         offset.Execute(out, delta);
         Clip::PathsD back;
@@ -233,8 +223,8 @@ void LargeUnionVsEngine(benchmark::State &state)
             // The adapter's settings but for the strictly simple one.
             ClipperLib::Clipper clipper;
             clipper.PreserveCollinear(true);
-            clipper.AddPaths(toEngine(a, 16384.0), ClipperLib::ptSubject, true);
-            clipper.AddPaths(toEngine(b, 16384.0), ClipperLib::ptClip, true);
+            clipper.AddPaths(benchengine::enginePaths(a, 16384.0), ClipperLib::ptSubject, true);
+            clipper.AddPaths(benchengine::enginePaths(b, 16384.0), ClipperLib::ptClip, true);
             ClipperLib::Paths out;
             clipper.Execute(ClipperLib::ctUnion, out, ClipperLib::pftNonZero,
                             ClipperLib::pftNonZero);
@@ -298,7 +288,7 @@ void LargeOffsetVsEngine(benchmark::State &state)
         },
         [&] {
             ClipperLib::ClipperOffset offset(2.0, tolerance);
-            offset.AddPaths(toEngine(in, 10000.0), ClipperLib::jtRound,
+            offset.AddPaths(benchengine::enginePaths(in, 10000.0), ClipperLib::jtRound,
                             ClipperLib::etClosedPolygon);
             ClipperLib::Paths out;
             offset.Execute(out, delta * 10000.0);

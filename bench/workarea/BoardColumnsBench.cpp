@@ -11,6 +11,8 @@
 #include <pcb/PcbFabricationFile.h>
 #include <pcb/PcbFabricationReader.h>
 
+#include <EnginePaths.h>
+
 #include <polyclipping/clipper.hpp>
 
 #include <ProcessTime.h>
@@ -96,22 +98,11 @@ double stepOf(int tool)
     return tool == 0 ? -0.45 : -0.026;
 }
 
-// The set at the offset's scale for the reference, rounded half away from zero as the
-// adapter rounds (its own conversion stays private to it).
+// The set at the offset's scale for the reference (the adapter's own conversion stays
+// private to it).
 ClipperLib::Paths enginePaths(const Clip::PathsD &set)
 {
-    const double scale = std::pow(10.0, kPrecision);
-    ClipperLib::Paths out;
-    out.reserve(set.size());
-    for (const Clip::PathD &ring : set) {
-        ClipperLib::Path path;
-        path.reserve(ring.size());
-        for (const Clip::PointD &p : ring)
-            path.push_back({ClipperLib::cInt(std::llround(p.x * scale)),
-                            ClipperLib::cInt(std::llround(p.y * scale))});
-        out.push_back(std::move(path));
-    }
-    return out;
+    return benchengine::enginePaths(set, std::pow(10.0, kPrecision));
 }
 
 // Clipper 1's round offset of the converted set by delta millimetres: the reference.
