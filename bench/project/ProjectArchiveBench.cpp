@@ -23,7 +23,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <ctime>
 #include <string>
 
 namespace {

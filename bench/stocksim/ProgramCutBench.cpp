@@ -81,8 +81,6 @@
 #include <thread>
 #include <vector>
 
-#include <time.h>
-
 namespace {
 
 using namespace stocksim;
@@ -312,8 +310,9 @@ double ballLowest(const double c[2], const double a[3], const double d[3], doubl
 
 // One pass per move over the columns of its footprint's box, each lowered to the moving tool's
 // least height over its centre. Only the flat ends and balls the programs have. Not exact:
-// every column of the box to the move's lowest point instead, the visits without the geometry.
-bool perCellBruteForce(const Program &p, std::vector<float> &top, bool exact = true)
+// every column of the box to the move's lowest point instead, the visits without the geometry;
+// a parameter of its own, so the exact loop, the ratios' baseline, holds no test of it.
+template <bool Exact = true> bool perCellBruteForce(const Program &p, std::vector<float> &top)
 {
     const CompressVolume &grid = p.data;
     const long nx = long(grid.countX), ny = long(grid.countY);
@@ -342,9 +341,11 @@ bool perCellBruteForce(const Program &p, std::vector<float> &top, bool exact = t
         for (long y = y0; y <= y1; ++y)
             for (long x = x0; x <= x1; ++x) {
                 const double c[2] = {(double(x) + 0.5) * s, (double(y) + 0.5) * s};
-                const double h = !exact ? std::min(a[2], a[2] + d[2])
-                                 : ball ? ballLowest(c, a, d, radius)
-                                        : flatEndLowest(c, a, d, radius);
+                double h;
+                if constexpr (!Exact)
+                    h = std::min(a[2], a[2] + d[2]);
+                else
+                    h = ball ? ballLowest(c, a, d, radius) : flatEndLowest(c, a, d, radius);
                 float &column = top[std::size_t(y * nx + x)];
                 column = std::min(column, float(h));
             }
@@ -582,7 +583,7 @@ void BM_ProgramFloor(benchmark::State &state)
         if (visits) {
             heights.assign(heights.size(), stocksimtest::kStockHeight);
             const auto t0 = std::chrono::steady_clock::now();
-            perCellBruteForce(p, heights, false);
+            perCellBruteForce<false>(p, heights);
             const double floor =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             benchmark::DoNotOptimize(heights.data());

@@ -32,7 +32,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
