@@ -312,11 +312,7 @@ private:
 
 PendingRect sweep::pendingOf(CompressData &data)
 {
-    PendingRect pending;
-    pending.cuts = data.pendingCuts.data();
-    pending.stride = std::int64_t(data.countX);
-    pending.setRows(0, std::int64_t(data.countY));
-    return pending;
+    return pendingOf(data, RowBand{0, std::int32_t(data.countY)});
 }
 
 PendingRect sweep::pendingOf(CompressData &data, RowBand band)
