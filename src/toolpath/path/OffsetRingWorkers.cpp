@@ -210,9 +210,8 @@ std::vector<int> nestingDepths(const Polylines &paths, RingPointsOf &boundaries,
                !glm::any(glm::lessThan(boxes[i].first, boxes[j].first)) &&
                !glm::any(glm::greaterThan(boxes[i].second, boxes[j].second));
     };
-    const auto count = [&](std::size_t i, std::size_t j) {
-        if (!boxHeld(i, j))
-            return;
+    // For a j whose box holds i's.
+    const auto countHeld = [&](std::size_t i, std::size_t j) {
         const Clip::RingPoints &boundary = boundaries.of(j);
         for (const glm::dvec2 &p : paths[i]) {
             const Clip::PointInPolygonResult where = boundary({p.x, p.y});
@@ -229,7 +228,8 @@ std::vector<int> nestingDepths(const Polylines &paths, RingPointsOf &boundaries,
     if (!finite || paths.size() < kIndexedPaths) {
         for (std::size_t i = 0; i < paths.size(); ++i)
             for (std::size_t j = 0; j < paths.size(); ++j)
-                count(i, j);
+                if (boxHeld(i, j))
+                    countHeld(i, j);
         return depths;
     }
     // A board's region holds thousands of islands: comparing every pair of their boxes took
@@ -257,7 +257,7 @@ std::vector<int> nestingDepths(const Polylines &paths, RingPointsOf &boundaries,
     geometry::eachIndexInPieces(geometry::ThreadPool::lasting(), paths.size(), kPathsPerTask,
                                 [&](std::size_t i) {
                                     for (std::size_t k = firstHeld[i]; k < firstHeld[i + 1]; ++k)
-                                        count(i, held[k]);
+                                        countHeld(i, held[k]);
                                 });
     return depths;
 }
