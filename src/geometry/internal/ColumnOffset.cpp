@@ -525,12 +525,9 @@ std::vector<double> keptAreaBounds(const ClipperLib::Paths &rings,
     std::vector<double> bounds(count);
     // A whole board's rings, walked once for each column their runs reach: on this thread
     // alone, as long as a good part of the columns' offsets after it.
-    if (count == 1)
-        bounds[0] = columnBound(rings, runs, lines, r, 0);
-    else
-        geometry::SharedEach(geometry::ThreadPool::lasting(), count, [&](std::size_t c) {
-            bounds[c] = columnBound(rings, runs, lines, r, c);
-        }).finish(geometry::noCheck, 0.0, 0.0);
+    geometry::SharedEach(geometry::ThreadPool::lasting(), count, [&](std::size_t c) {
+        bounds[c] = columnBound(rings, runs, lines, r, c);
+    }).finish(geometry::noCheck, 0.0, 0.0);
     return bounds;
 }
 
