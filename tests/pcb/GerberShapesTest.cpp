@@ -426,12 +426,16 @@ TEST(GerberShapes, CopiesStackedOnOneSpotMergeLikeOneCopy)
     // Copies of a pad and of a circle crossing it, all flashed on the same two spots, with a
     // pad of their own among each, and maybe a hole cut after and the circles again: one union over
     // every copy ran for minutes, and whatever way the merge takes, they come out as one copy of
-    // each.
-    const std::string apertures = "%ADD10R,2X1*%%ADD11C,1*%%ADD12R,0.4X0.4*%%ADD13C,0.2*%";
-    const auto body = [](int copies, bool hole) {
+    // each. Cut out of a wide pad, with a long stroke among them that widens their bounds, the
+    // copies took as long.
+    const std::string apertures =
+        "%ADD10R,2X1*%%ADD11C,1*%%ADD12R,0.4X0.4*%%ADD13C,0.2*%%ADD14R,12X12*%";
+    const auto body = [](int copies, bool hole, bool cut) {
         // Each of the two pads of their own amid the copies and after them, sticking out of
         // their edge.
         std::string text;
+        if (cut)
+            text += "D14*X500000Y0D03*%LPC*%D13*X-5000000Y0D02*X5000000Y0D01*";
         const auto copiesWith = [&](const char *copy, const char *own) {
             for (int k = 0; k < copies; ++k)
                 text += (k == copies / 2 ? std::string(own) : std::string()) + copy;
@@ -451,19 +455,24 @@ TEST(GerberShapes, CopiesStackedOnOneSpotMergeLikeOneCopy)
         int copies;
         bool hole;
         bool clusters;
+        bool cut;
     };
-    const Case cases[] = {{300, false, true}, {300, true, true},   {300, false, false},
-                          {300, true, false}, {1000, false, true}, {1000, true, false}};
+    const Case cases[] = {{300, false, true, false},  {300, true, true, false},
+                          {300, false, false, false}, {300, true, false, false},
+                          {1000, false, true, false}, {1000, true, false, false},
+                          {300, false, true, true},   {300, false, false, true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message()
-                     << c.copies << (c.hole ? " hole" : "") << (c.clusters ? "" : " one set"));
+                     << c.copies << (c.hole ? " hole" : "") << (c.clusters ? "" : " one set")
+                     << (c.cut ? " cut out" : ""));
         GerberGeometryBuilder builder;
         builder.setMergeClusters(c.clusters);
         const std::vector<FabricationShape> one =
-            buildLayerShapes(pcbtest::read(gerber(apertures, body(1, c.hole))), builder);
-        ASSERT_EQ(one.size(), c.hole ? 2u : 1u);
+            buildLayerShapes(pcbtest::read(gerber(apertures, body(1, c.hole, c.cut))), builder);
+        ASSERT_EQ(one.size(), c.hole || c.cut ? 2u : 1u);
         expectSameShapes(
-            buildLayerShapes(pcbtest::read(gerber(apertures, body(c.copies, c.hole))), builder),
+            buildLayerShapes(pcbtest::read(gerber(apertures, body(c.copies, c.hole, c.cut))),
+                             builder),
             one);
     }
 

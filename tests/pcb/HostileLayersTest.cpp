@@ -73,6 +73,20 @@ std::string macroFlashes(int primitives, int flashes)
     return gerber(apertures, body);
 }
 
+// A negative image cut by two stacks of pads crossing each other, with a long stroke beside
+// them: the stroke splits the image's box, and the pads, reaching its edges, split each half
+// into a side, a sliver between the pads and another side.
+std::string negativeStacks()
+{
+    std::string body = "D10*";
+    for (int k = 0; k < 700; ++k)
+        body += "X0Y0D03*";
+    for (int k = 0; k < 300; ++k)
+        body += "X1000000Y0D03*";
+    body += "D11*X-50000000Y0D02*X50000000Y0D01*";
+    return gerber("%IPNEG*%%ADD10C,3*%%ADD11C,0.2*%", body);
+}
+
 struct HostileCase
 {
     const char *name;
@@ -118,8 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
     Files, HostileLayer,
     ::testing::Values(
         // 7.5 GB after 69 s, before the stacked strokes were united ahead of the cells.
-        HostileCase{"strokes_stacked_on_one_square_millimetre", [] { return stackedStrokes(30000); },
-                    1, nullptr},
+        HostileCase{"strokes_stacked_on_one_square_millimetre",
+                    [] { return stackedStrokes(30000); }, 1, nullptr},
         // Over a gigabyte before the cells held only the runs they meet (each cell and row
         // had an entry for each of the 20,000 runs).
         HostileCase{"polarity_flipped_twenty_thousand_times", [] { return polarityFlips(20000); },
@@ -130,7 +144,9 @@ INSTANTIATE_TEST_SUITE_P(
         // One just inside the limit is drawn: its primitives were united in one run, which
         // took minutes at this size.
         HostileCase{"a_macro_of_twenty_thousand_primitives",
-                    [] { return macroFlashes(20000, 1000); }, 1000, nullptr}),
+                    [] { return macroFlashes(20000, 1000); }, 1000, nullptr},
+        // Minutes, before stacks cut out were united in batches as stacks added are.
+        HostileCase{"a_negative_image_cut_by_stacked_pads", negativeStacks, 6, nullptr}),
     [](const auto &info) { return fenrik::test::caseName(info.param.name); });
 
 // Stops the build once Stop is asked for from another thread.

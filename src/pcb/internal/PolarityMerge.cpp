@@ -5,6 +5,7 @@
 #include <geometry/mesh/ThreadPool.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace pcbmerge {
 
@@ -31,7 +32,7 @@ Clip::PathsD refBoolean(Clip::ClipType type, const Clip::PathsD &merged, const P
     return solution;
 }
 
-// A dark run of this many pieces or more that covers its bounds this many times over is
+// A run of this many pieces or more that covers its bounds this many times over is
 // united in batches wherever it is merged: copies stacked on one spot make each scan line
 // carry every copy's edges and their crossings, which grows faster than the square of the
 // copies, where the batches collapse them first. Real layers stay far below it (under 200
@@ -40,10 +41,51 @@ constexpr std::size_t kMinStackedPieces = 256;
 
 constexpr double kStackedCover = 100.0;
 
-// Whether a dark run is stacked on one spot as above.
+// How many pieces on average share a piece's spot: the square of the median piece's size
+// its centre falls in. A few long pieces of the run widen its bounds, so its cover alone
+// misses stacks they lie beside.
+double spotDepthOf(const PathRefs &pieces)
+{
+    std::vector<Clip::PointD> centres;
+    std::vector<double> sizes;
+    centres.reserve(pieces.size());
+    sizes.reserve(pieces.size());
+    for (const Clip::PathD *piece : pieces) {
+        const Bounds b = boundsOf(*piece);
+        centres.push_back({0.5 * (b.minX + b.maxX), 0.5 * (b.minY + b.maxY)});
+        sizes.push_back(std::max(b.maxX - b.minX, b.maxY - b.minY));
+    }
+    if (centres.empty())
+        return 0.0;
+    const auto middle = sizes.begin() + static_cast<std::ptrdiff_t>(sizes.size() / 2);
+    std::nth_element(sizes.begin(), middle, sizes.end());
+    const double size = *middle;
+    if (!(size > 0.0) || !std::isfinite(size))
+        return 0.0;
+    std::vector<std::pair<double, double>> spots;
+    spots.reserve(centres.size());
+    for (const Clip::PointD &c : centres)
+        spots.emplace_back(std::floor(c.x / size), std::floor(c.y / size));
+    std::sort(spots.begin(), spots.end());
+    double shared = 0.0;
+    for (std::size_t k = 0; k < spots.size();) {
+        std::size_t end = k + 1;
+        while (end < spots.size() && spots[end] == spots[k])
+            ++end;
+        const double count = static_cast<double>(end - k);
+        shared += count * count;
+        k = end;
+    }
+    return shared / static_cast<double>(spots.size());
+}
+
+// Whether a run is stacked on one spot as above, by its cover or by its pieces' spots.
 bool stacked(const PathRefs &shapes)
 {
-    return shapes.size() >= kMinStackedPieces && coverOf(shapes) >= kStackedCover;
+    if (shapes.size() < kMinStackedPieces)
+        return false;
+    const double cover = coverOf(shapes);
+    return cover >= kStackedCover || (cover > 0.0 && spotDepthOf(shapes) >= kStackedCover);
 }
 
 // Paths a worker lets go of at a time.
@@ -115,8 +157,16 @@ void OrderedMerge::add(bool clear, PathRefs shapes)
     if (shapes.empty())
         return;
     if (clear) {
-        if (!held_.empty() || !merged_.empty())
+        if (held_.empty() && merged_.empty()) {
+            // Nothing to cut from.
+        } else if (stacked(shapes)) {
+            // A stack cut out costs as much as one united: the batches collapse it first.
+            const Clip::PathsD united = unitedInBatches(shapes);
+            merged_ = refBoolean(Clip::ClipType::Difference, merged_, held_,
+                                 refsOf(united.begin(), united.end()));
+        } else {
             merged_ = refBoolean(Clip::ClipType::Difference, merged_, held_, shapes);
+        }
         held_.clear();
     } else if (stacked(shapes)) {
         Clip::PathsD united = unitedInBatches(shapes);
@@ -211,9 +261,8 @@ std::size_t pointsOf(const PolarityRuns &runs)
 bool collapseStackedRuns(PolarityRuns &runs, const std::function<void(double)> &check, double at)
 {
     bool any = false;
-    for (auto &[clear, paths] : runs) {
-        if (clear)
-            continue;
+    for (auto &run : runs) {
+        Clip::PathsD &paths = run.second;
         const PathRefs refs = refsOf(paths.begin(), paths.end());
         if (!stacked(refs))
             continue;

@@ -111,7 +111,7 @@ std::vector<std::future<void>> releaseRuns(geometry::ThreadPool &pool, PolarityR
 // The points of every path of the runs.
 std::size_t pointsOf(const PolarityRuns &runs);
 
-// Each dark run stacked on one spot replaced by its union in
+// Each run, dark or clear, stacked on one spot replaced by its union in
 // batches, which fills the same area. Cut into cells first, every copy reaching across the
 // spot was cut into every cell of it: 30,000 strokes in one square millimetre took gigabytes.
 // True when any run was replaced; check, when given, is told `at` between the unions.
