@@ -31,9 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     }
     try {
-        // A smaller budget than the program's keeps each run within the fuzzer's memory.
+        // A smaller budget than the program's keeps each run within the fuzzer's memory and
+        // time: instrumented, a layer of 150,000 pieces the program merges in under a second
+        // took 22 s.
         GerberGeometryBuilder builder;
-        builder.setPointBudget(2000000);
+        builder.setPointBudget(500000);
         buildLayerShapes(file, builder);
     } catch (const std::exception &) {
         // Coordinates beyond the clipping range are refused there.
