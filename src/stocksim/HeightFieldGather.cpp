@@ -461,6 +461,9 @@ std::uint64_t sweep::flushPending(CompressData &data, PendingRect &pending, int 
 
 namespace {
 
+// A move's runs of columns per row, one per worker thread.
+thread_local std::vector<std::array<std::int64_t, 2>> tlsRuns;
+
 // Volume cells of map columns 0 and count - 1 placed at lo and hi, one more each side.
 void patchRange(float s, float lo, float hi, float mapMin, std::int64_t count, std::int64_t limit,
                 std::int64_t &begin, std::int64_t &end)
@@ -546,6 +549,24 @@ public:
         return true;
     }
 
+    // The runs of rows [r0, r1), whose centres lie at minY + (y + 0.5) cell, within columns
+    // [k0, k1); empty ones {0, 0}. Worked out all before any is used, the rows' roots and
+    // quotients overlap instead of waiting on one another.
+    void runs(std::int64_t r0, std::int64_t r1, double minY, std::int64_t k0, std::int64_t k1,
+              std::vector<std::array<std::int64_t, 2>> &out) const
+    {
+        out.resize(std::size_t(std::max<std::int64_t>(0, r1 - r0)));
+        for (std::int64_t y = r0; y < r1; ++y) {
+            std::int64_t first = 0, past = 0;
+            const bool any = run(minY + (double(y) + 0.5) * m_cell, first, past);
+            first = std::max(first, k0);
+            past = std::min(past, k1);
+            out[std::size_t(y - r0)] = any && first < past
+                                           ? std::array<std::int64_t, 2>{first, past}
+                                           : std::array<std::int64_t, 2>{0, 0};
+        }
+    }
+
 private:
     double m_radius, m_r2, m_minX, m_cell, m_a0, m_a1;
     double m_endX[2]{}, m_endY[2]{};
@@ -585,13 +606,11 @@ STOCKSIM_LANE_CLONES bool gatherRoundSweep(CompressData &data, const PreparedMov
     const std::int64_t k1 = std::min<std::int64_t>({columns.end, move.columnEnd, cx});
     const float inf = std::numeric_limits<float>::infinity();
     const StadiumRows stadium(a, d, radius, data.minX, s);
+    std::vector<std::array<std::int64_t, 2>> &runs = tlsRuns;
+    stadium.runs(r0, r1, double(data.minY), k0, k1, runs);
     for (std::int64_t y = r0; y < r1; ++y) {
         const double yc = double(data.minY) + (double(y) + 0.5) * s;
-        std::int64_t first = 0, past = 0;
-        if (!stadium.run(yc, first, past))
-            continue;
-        first = std::max(first, k0);
-        past = std::min(past, k1);
+        const auto [first, past] = runs[std::size_t(y - r0)];
         if (first >= past)
             continue;
         pending.take(first, past, y);
@@ -695,13 +714,11 @@ STOCKSIM_LANE_CLONES void gatherBallLevel(CompressData &data, const PreparedMove
         const double invHh = hh > 0 ? 1.0 / hh : 0.0;
         const auto [r0, r1, k0, k1] = rowsOf(move);
         const StadiumRows stadium(a, d, radius, data.minX, s);
+        std::vector<std::array<std::int64_t, 2>> &runs = tlsRuns;
+        stadium.runs(r0, r1, double(data.minY), k0, k1, runs);
         for (std::int64_t y = r0; y < r1; ++y) {
             const double yc = double(data.minY) + (double(y) + 0.5) * s;
-            std::int64_t first = 0, past = 0;
-            if (!stadium.run(yc, first, past))
-                continue;
-            first = std::max(first, k0);
-            past = std::min(past, k1);
+            const auto [first, past] = runs[std::size_t(y - r0)];
             if (first >= past)
                 continue;
             auto &span = spans[std::size_t(y - p0)];
