@@ -118,6 +118,15 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
         if (area <= kPatchCells / 4)
             runEnd[k] = k + 1 < moves.size() ? std::max(k + 1, runEnd[k + 1]) : k + 1;
     }
+    // Runs of level moves of one ball at one height share one scratch of their own, whatever
+    // their length: each column's root is then taken once, not once per move reaching it.
+    std::vector<std::size_t> levelEnd(moves.size());
+    for (std::size_t k = moves.size(); k-- > 0;) {
+        levelEnd[k] = k + 1;
+        if (fast[k] && fast[k]->phases > 0 && k + 1 < moves.size() && fast[k + 1] == fast[k] &&
+            sameLevelBall(moves[k], moves[k + 1]))
+            levelEnd[k] = levelEnd[k + 1];
+    }
     // apply(k, band, columns) applies moves [k, next) within the rows of band and the
     // columns of columns, and returns next. The height field's cuts wait in pending until
     // another kind of cut comes, or the caller flushes them.
@@ -134,7 +143,10 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
         std::int64_t q0 = std::max(moves[k].rowBegin, band.begin);
         std::int64_t q1 = std::min(moves[k].rowEnd, band.end);
         const bool narrowed = columns.begin > 0 || columns.end < std::int32_t(data.countX);
-        while (end < std::min(runEnd[k], limit)) {
+        const bool level = levelEnd[k] > runEnd[k];
+        const std::size_t chain = level ? levelEnd[k] : runEnd[k];
+        const std::int64_t most = level ? kLevelBallCells : kPatchCells;
+        while (end < std::min(chain, limit)) {
             const PreparedMove &m = moves[end];
             // A move past a band's side would only be sampled to be clipped away.
             if ((narrowed && (m.columnEnd <= columns.begin || m.columnBegin >= columns.end)) ||
@@ -145,8 +157,7 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
             const std::int64_t n1 = std::max<std::int64_t>(c1, std::min(m.columnEnd, columns.end));
             const std::int64_t o0 = std::min<std::int64_t>(q0, std::max(m.rowBegin, band.begin));
             const std::int64_t o1 = std::max<std::int64_t>(q1, std::min(m.rowEnd, band.end));
-            if (std::max<std::int64_t>(0, n1 - n0) * std::max<std::int64_t>(0, o1 - o0) >
-                kPatchCells)
+            if (std::max<std::int64_t>(0, n1 - n0) * std::max<std::int64_t>(0, o1 - o0) > most)
                 break;
             c0 = n0, c1 = n1, q0 = o0, q1 = o1;
             ++end;

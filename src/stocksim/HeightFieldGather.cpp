@@ -461,6 +461,9 @@ std::uint64_t sweep::flushPending(CompressData &data, PendingRect &pending, int 
 
 namespace {
 
+// A move's runs of columns per row, one per worker thread.
+thread_local std::vector<std::array<std::int64_t, 2>> tlsRuns;
+
 // Volume cells of map columns 0 and count - 1 placed at lo and hi, one more each side.
 void patchRange(float s, float lo, float hi, float mapMin, std::int64_t count, std::int64_t limit,
                 std::int64_t &begin, std::int64_t &end)
@@ -546,6 +549,24 @@ public:
         return true;
     }
 
+    // The runs of rows [r0, r1), whose centres lie at minY + (y + 0.5) cell, within columns
+    // [k0, k1); empty ones {0, 0}. Worked out all before any is used, the rows' roots and
+    // quotients overlap instead of waiting on one another.
+    void runs(std::int64_t r0, std::int64_t r1, double minY, std::int64_t k0, std::int64_t k1,
+              std::vector<std::array<std::int64_t, 2>> &out) const
+    {
+        out.resize(std::size_t(std::max<std::int64_t>(0, r1 - r0)));
+        for (std::int64_t y = r0; y < r1; ++y) {
+            std::int64_t first = 0, past = 0;
+            const bool any = run(minY + (double(y) + 0.5) * m_cell, first, past);
+            first = std::max(first, k0);
+            past = std::min(past, k1);
+            out[std::size_t(y - r0)] = any && first < past
+                                           ? std::array<std::int64_t, 2>{first, past}
+                                           : std::array<std::int64_t, 2>{0, 0};
+        }
+    }
+
 private:
     double m_radius, m_r2, m_minX, m_cell, m_a0, m_a1;
     double m_endX[2]{}, m_endY[2]{};
@@ -585,13 +606,11 @@ STOCKSIM_LANE_CLONES bool gatherRoundSweep(CompressData &data, const PreparedMov
     const std::int64_t k1 = std::min<std::int64_t>({columns.end, move.columnEnd, cx});
     const float inf = std::numeric_limits<float>::infinity();
     const StadiumRows stadium(a, d, radius, data.minX, s);
+    std::vector<std::array<std::int64_t, 2>> &runs = tlsRuns;
+    stadium.runs(r0, r1, double(data.minY), k0, k1, runs);
     for (std::int64_t y = r0; y < r1; ++y) {
         const double yc = double(data.minY) + (double(y) + 0.5) * s;
-        std::int64_t first = 0, past = 0;
-        if (!stadium.run(yc, first, past))
-            continue;
-        first = std::max(first, k0);
-        past = std::min(past, k1);
+        const auto [first, past] = runs[std::size_t(y - r0)];
         if (first >= past)
             continue;
         pending.take(first, past, y);
@@ -639,6 +658,114 @@ STOCKSIM_LANE_CLONES bool gatherRoundSweep(CompressData &data, const PreparedMov
         }
     }
     return true;
+}
+
+// Level moves of one ball at one height (see levelBall): over a column's centre each cuts to
+// float(z + radius - sqrt(q)), q the squared radius less the centre's squared distance to its
+// segment, which only falls as q rises. So the most q per column over the moves is gathered
+// first, as each move works it out, and the root taken once: the same bits as the least of the
+// moves' cuts, for a root a move instead of one per move reaching the column.
+thread_local std::vector<double> tlsReach;
+thread_local std::vector<std::array<std::int64_t, 2>> tlsReachRows;
+
+STOCKSIM_LANE_CLONES void gatherBallLevel(CompressData &data, const PreparedMove *moves,
+                                          std::size_t count, RowBand band, RowBand columns,
+                                          PendingRect &pending)
+{
+    const double s = data.cellSize;
+    const std::int64_t cx = std::int64_t(data.countX);
+    const std::int64_t cy = std::int64_t(data.countY);
+    const double radius = moves[0].cuttingMap->endRadius;
+    const double z = moves[0].start[2];
+    // Its underside never comes below its tip: moves over the stock leave every column.
+    if (moves[0].start[2] >= std::max(data.maxZ, data.heightRangeHigh))
+        return;
+    const auto rowsOf = [&](const PreparedMove &m) {
+        return std::array<std::int64_t, 4>{
+            std::max<std::int64_t>({band.begin, m.rowBegin, 0}),
+            std::min<std::int64_t>({band.end, m.rowEnd, cy}),
+            std::max<std::int64_t>({columns.begin, m.columnBegin, 0}),
+            std::min<std::int64_t>({columns.end, m.columnEnd, cx})};
+    };
+    std::int64_t p0 = cy, p1 = 0, c0 = cx, c1 = 0;
+    for (std::size_t m = 0; m < count; ++m) {
+        const auto [r0, r1, k0, k1] = rowsOf(moves[m]);
+        if (r0 >= r1 || k0 >= k1)
+            continue;
+        p0 = std::min(p0, r0), p1 = std::max(p1, r1);
+        c0 = std::min(c0, k0), c1 = std::max(c1, k1);
+    }
+    if (p0 >= p1 || c0 >= c1)
+        return;
+    const std::int64_t width = c1 - c0;
+    // Each row's cells set as its span takes them.
+    std::vector<double> &reach = tlsReach;
+    if (reach.size() < std::size_t(width * (p1 - p0)))
+        reach.resize(std::size_t(width * (p1 - p0)));
+    std::vector<std::array<std::int64_t, 2>> &spans = tlsReachRows;
+    spans.assign(std::size_t(p1 - p0), {0, 0});
+    const double none = -std::numeric_limits<double>::infinity();
+    const double r2 = radius * radius;
+    for (std::size_t m = 0; m < count; ++m) {
+        const PreparedMove &move = moves[m];
+        const double a[2] = {move.start[0], move.start[1]};
+        const double d[2] = {double(move.end[0]) - a[0], double(move.end[1]) - a[1]};
+        const double hh = d[0] * d[0] + d[1] * d[1];
+        const double invHh = hh > 0 ? 1.0 / hh : 0.0;
+        const auto [r0, r1, k0, k1] = rowsOf(move);
+        const StadiumRows stadium(a, d, radius, data.minX, s);
+        std::vector<std::array<std::int64_t, 2>> &runs = tlsRuns;
+        stadium.runs(r0, r1, double(data.minY), k0, k1, runs);
+        for (std::int64_t y = r0; y < r1; ++y) {
+            const double yc = double(data.minY) + (double(y) + 0.5) * s;
+            const auto [first, past] = runs[std::size_t(y - r0)];
+            if (first >= past)
+                continue;
+            auto &span = spans[std::size_t(y - p0)];
+            // Column x of the row at row[x - c0].
+            double *row = reach.data() + (y - p0) * width;
+            if (span[0] >= span[1]) {
+                std::fill(row + (first - c0), row + (past - c0), none);
+                span = {first, past};
+            } else {
+                if (first < span[0]) {
+                    std::fill(row + (first - c0), row + (span[0] - c0), none);
+                    span[0] = first;
+                }
+                if (past > span[1]) {
+                    std::fill(row + (span[1] - c0), row + (past - c0), none);
+                    span[1] = past;
+                }
+            }
+            double *most = row + (first - c0);
+            const double wy = yc - a[1];
+            const double x0 = double(data.minX) + 0.5 * s - a[0];
+            // Columns counted in 32 bits, which convert to doubles in lanes; the same values.
+            const std::int32_t from = std::int32_t(first);
+            for (std::int32_t k = from; k < std::int32_t(past); ++k) {
+                const double wx = x0 + double(k) * s;
+                const double t = std::min(1.0, std::max(0.0, (wx * d[0] + wy * d[1]) * invHh));
+                const double px = wx - t * d[0], py = wy - t * d[1];
+                const double q = r2 - (px * px + py * py);
+                most[k - from] = q > most[k - from] ? q : most[k - from];
+            }
+        }
+    }
+    const float inf = std::numeric_limits<float>::infinity();
+    for (std::int64_t y = p0; y < p1; ++y) {
+        const auto span = spans[std::size_t(y - p0)];
+        if (span[0] >= span[1])
+            continue;
+        pending.take(span[0], span[1], y);
+        const double *most = reach.data() + (y - p0) * width + (span[0] - c0);
+        float *cuts = pending.at(span[0], y);
+        for (std::int64_t k = 0; k < span[1] - span[0]; ++k) {
+            const double q = most[k];
+            const double root = std::sqrt(std::max(q, 0.0));
+            const float h = q >= 0 ? float(z + radius - root) : inf;
+            cuts[k] = h < cuts[k] ? h : cuts[k];
+        }
+    }
 }
 
 // sweepHeightField's gathering by samples: the moves' cuts lowered into data.pendingCuts,
@@ -755,6 +882,28 @@ void sweep::gatherHeightField(CompressData &data, const PreparedMove *moves, std
             gatherSampled(data, moves + m, sampled - m, stamp, band, columns, pending);
             m = sampled;
             continue;
+        }
+        if (ball && levelBall(moves[m])) {
+            // As many as their boxes' hull keeps the scratch small.
+            std::int64_t c0 = moves[m].columnBegin, c1 = moves[m].columnEnd;
+            std::int64_t r0 = moves[m].rowBegin, r1 = moves[m].rowEnd;
+            std::size_t level = m + 1;
+            for (; level < count && sameLevelBall(moves[m], moves[level]); ++level) {
+                const PreparedMove &next = moves[level];
+                const std::int64_t n0 = std::min<std::int64_t>(c0, next.columnBegin);
+                const std::int64_t n1 = std::max<std::int64_t>(c1, next.columnEnd);
+                const std::int64_t o0 = std::min<std::int64_t>(r0, next.rowBegin);
+                const std::int64_t o1 = std::max<std::int64_t>(r1, next.rowEnd);
+                if (std::max<std::int64_t>(0, n1 - n0) * std::max<std::int64_t>(0, o1 - o0) >
+                    kLevelBallCells)
+                    break;
+                c0 = n0, c1 = n1, r0 = o0, r1 = o1;
+            }
+            if (level - m > 1) {
+                gatherBallLevel(data, moves + m, level - m, band, columns, pending);
+                m = level;
+                continue;
+            }
         }
         if (!gatherRoundSweep(data, moves[m], band, columns, pending))
             gatherSampled(data, moves + m, 1, stamp, band, columns, pending);

@@ -617,6 +617,53 @@ TEST(ToolSweep, FootprintsWithHolesCutOnlyWhatTheMovesReach)
     }
 }
 
+// A ball's level moves at one height, crossing and doubling back (rows reached in two runs
+// apart), broken by a move lower down, one over the stock and one across the whole stock, cut
+// in one step and one move a step, on one thread and on several: the same stock bit for bit.
+TEST(ToolSweep, LevelBallMovesCutTogetherLeaveWhatEachCutAloneLeaves)
+{
+    const auto make = [] {
+        CompressData data(CompressVolume(12.0f, 10.0f, 10.0f, 0.05f, false));
+        gcode::CncTool tool;
+        tool.type = "ball nose";
+        tool.diameter = 3;
+        tool.fluteLength = 20;
+        tool.buildToolProfile();
+        data.cuttingToolMaps[1][0] =
+            buildToolMap(tool, data.cellSize, kRadialSegments, toolAxisDirection(0, false));
+        // A U whose lower rows the sides reach apart, a bowtie, a move lower down and the U's
+        // top again, over the stock, a ring, and across the whole stock.
+        std::vector<std::array<float, 3>> path = {
+            {2, 3, 8},    {2, 5, 8},    {9, 5, 8},    {9, 3, 8},    {6, 3.5f, 8},
+            {4, 2.5f, 8}, {6, 2.5f, 8}, {4, 3.5f, 8}, {6, 5, 7.2f}, {6.3f, 5.4f, 7.2f},
+            {2, 5, 8},    {9, 5, 8},    {9, 5, 12},   {8, 6, 12},   {8, 6, 8.5f}};
+        for (int k = 1; k <= 24; ++k) {
+            const float a = float(k) * 2.0f * 3.14159265f / 24.0f;
+            path.push_back({6.0f + 2.0f * std::cos(a), 6.0f + 2.0f * std::sin(a), 8.5f});
+        }
+        path.insert(path.end(), {{0.5f, 6, 8.5f}, {11.5f, 6.3f, 8.5f}, {11.5f, 1, 8.5f}});
+        add(data, move("G0", 2, 3, 15));
+        for (const auto &p : path)
+            add(data, move("G1", p[0], p[1], p[2]));
+        data.totalMoves = std::int32_t(data.moves.size());
+        return data;
+    };
+    for (const int threads : {1, 4}) {
+        omp_set_num_threads(threads);
+        CompressData together = make();
+        ASSERT_TRUE(advanceMoves(1000, together, nullptr, threads, nullptr));
+        CompressData alone = make();
+        while (alone.nextMove < alone.totalMoves)
+            ASSERT_TRUE(advanceMoves(1, alone, nullptr, threads, nullptr));
+        EXPECT_TRUE(stocksimtest::sameColumns(together, alone)) << threads << " threads";
+        EXPECT_EQ(together.mergedGaps, alone.mergedGaps);
+        std::size_t cut = 0;
+        for (const DexelColumn &c : together.columns)
+            cut += c.segmentCount == 1 && c.segments[0][1] < 10.0f ? 1 : 0;
+        EXPECT_GT(cut, together.columns.size() / 4) << threads << " threads";
+    }
+}
+
 // A Stop raised while a step runs, on one thread and on several: the step cuts nothing past
 // what the whole step cuts, and run again it leaves the stock the uninterrupted one leaves.
 // Where the flag lands differs from run to run; each outcome is checked as it comes.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -142,6 +143,25 @@ std::uint64_t flushPending(CompressData &data, PendingRect &pending);
 std::uint64_t flushPending(CompressData &data, PendingRect &pending, int threads);
 // Span cells a worker of the flush above takes at least.
 inline constexpr std::int64_t kFlushCellsPerWorker = 16384;
+// Level moves of one ball at one height, every place finite: a run of them is gathered
+// together, each column's root taken once (see gatherHeightField).
+inline bool levelBall(const PreparedMove &move)
+{
+    const ToolDexelMap *map = move.cuttingMap;
+    if (!map || map->end != CutterEnd::Ball || !(map->endRadius > 0) ||
+        move.start[2] != move.end[2])
+        return false;
+    for (int i = 0; i < 3; ++i)
+        if (!std::isfinite(move.start[i]) || !std::isfinite(move.end[i]))
+            return false;
+    return true;
+}
+inline bool sameLevelBall(const PreparedMove &a, const PreparedMove &b)
+{
+    return levelBall(a) && levelBall(b) && a.cuttingMap == b.cuttingMap && a.start[2] == b.start[2];
+}
+// Cells of the scratch a run of level ball moves shares.
+inline constexpr std::int64_t kLevelBallCells = 32768;
 // sweepHeightField's gathering: the moves' cuts lowered into the pending field, within
 // pending. A flat end or a ball is swept exactly; the other tools by their stamps' samples.
 void gatherHeightField(CompressData &data, const PreparedMove *moves, std::size_t count,
