@@ -573,6 +573,16 @@ private:
     double m_length = 0, m_ux = 0, m_uy = 0;
 };
 
+// How far a level ball's radius reaches past a column centre at (wx, wy) from its segment's
+// start along d: the squared radius less the centre's squared distance to the segment. One
+// expression for the single moves and the gathered runs, which must give the same bits.
+inline double levelBallReach(double wx, double wy, const double *d, double invHh, double r2)
+{
+    const double t = std::min(1.0, std::max(0.0, (wx * d[0] + wy * d[1]) * invHh));
+    const double px = wx - t * d[0], py = wy - t * d[1];
+    return r2 - (px * px + py * py);
+}
+
 // The swept round tool itself, evaluated at every column centre it passes over: the lowest
 // point of the flat end, or of the ball on a level move, over each column of the band's rows
 // and the given columns, lowered into data.pendingCuts. False, having cut nothing, for a move
@@ -628,9 +638,7 @@ STOCKSIM_LANE_CLONES bool gatherRoundSweep(CompressData &data, const PreparedMov
             // the segment.
             for (std::int64_t k = first; k < past; ++k) {
                 const double wx = x0 + double(k) * s;
-                const double t = std::min(1.0, std::max(0.0, (wx * d[0] + wy * d[1]) * invHh));
-                const double px = wx - t * d[0], py = wy - t * d[1];
-                const double q = r2 - (px * px + py * py);
+                const double q = levelBallReach(wx, wy, d, invHh, r2);
                 const double root = std::sqrt(std::max(q, 0.0));
                 const float h = q >= 0 ? float(a[2] + radius - root) : inf;
                 cuts[k - first] = h < cuts[k - first] ? h : cuts[k - first];
@@ -744,9 +752,7 @@ STOCKSIM_LANE_CLONES void gatherBallLevel(CompressData &data, const PreparedMove
             const std::int32_t from = std::int32_t(first);
             for (std::int32_t k = from; k < std::int32_t(past); ++k) {
                 const double wx = x0 + double(k) * s;
-                const double t = std::min(1.0, std::max(0.0, (wx * d[0] + wy * d[1]) * invHh));
-                const double px = wx - t * d[0], py = wy - t * d[1];
-                const double q = r2 - (px * px + py * py);
+                const double q = levelBallReach(wx, wy, d, invHh, r2);
                 most[k - from] = q > most[k - from] ? q : most[k - from];
             }
         }
