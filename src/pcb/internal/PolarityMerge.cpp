@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace pcbmerge {
 
@@ -62,10 +63,16 @@ double spotDepthOf(const PathRefs &pieces)
     const double size = *middle;
     if (!(size > 0.0) || !std::isfinite(size))
         return 0.0;
-    std::vector<std::pair<double, double>> spots;
+    // Each square as one key, sorted: squares beyond 2^31 of them from the origin share
+    // their edge's keys, which can only find more stacked.
+    const auto square = [size](double v) {
+        const double at = std::clamp(std::floor(v / size), -2147483648.0, 2147483647.0);
+        return static_cast<std::uint64_t>(static_cast<std::int64_t>(at) + 2147483648LL);
+    };
+    std::vector<std::uint64_t> spots;
     spots.reserve(centres.size());
     for (const Clip::PointD &c : centres)
-        spots.emplace_back(std::floor(c.x / size), std::floor(c.y / size));
+        spots.push_back(square(c.x) << 32 | square(c.y));
     std::sort(spots.begin(), spots.end());
     double shared = 0.0;
     for (std::size_t k = 0; k < spots.size();) {
