@@ -42,17 +42,40 @@ constexpr std::size_t kMinStackedPieces = 256;
 
 constexpr double kStackedCover = 100.0;
 
+// coverOf's figure, with each piece's bounds kept in boxes when given (all of them unless a
+// piece runs clockwise, which makes the cover 0).
+double coverWithBounds(const PathRefs &pieces, std::vector<Bounds> *boxes)
+{
+    double area = 0.0;
+    Bounds all;
+    for (const Clip::PathD *piece : pieces) {
+        const Clip::PathD &path = *piece;
+        const double own = Clip::Area(path);
+        if (own < 0.0)
+            return 0.0;
+        area += own;
+        const Bounds b = boundsOf(path);
+        if (boxes)
+            boxes->push_back(b);
+        all.minX = std::min(all.minX, b.minX);
+        all.minY = std::min(all.minY, b.minY);
+        all.maxX = std::max(all.maxX, b.maxX);
+        all.maxY = std::max(all.maxY, b.maxY);
+    }
+    const double box = (all.maxX - all.minX) * (all.maxY - all.minY);
+    return box > 0.0 ? area / box : 0.0;
+}
+
 // How many pieces on average share a piece's spot: the square of the median piece's size
 // its centre falls in. A few long pieces of the run widen its bounds, so its cover alone
 // misses stacks they lie beside.
-double spotDepthOf(const PathRefs &pieces)
+double spotDepthOf(const std::vector<Bounds> &boxes)
 {
     std::vector<Clip::PointD> centres;
     std::vector<double> sizes;
-    centres.reserve(pieces.size());
-    sizes.reserve(pieces.size());
-    for (const Clip::PathD *piece : pieces) {
-        const Bounds b = boundsOf(*piece);
+    centres.reserve(boxes.size());
+    sizes.reserve(boxes.size());
+    for (const Bounds &b : boxes) {
         centres.push_back({0.5 * (b.minX + b.maxX), 0.5 * (b.minY + b.maxY)});
         sizes.push_back(std::max(b.maxX - b.minX, b.maxY - b.minY));
     }
@@ -91,8 +114,10 @@ bool stacked(const PathRefs &shapes)
 {
     if (shapes.size() < kMinStackedPieces)
         return false;
-    const double cover = coverOf(shapes);
-    return cover >= kStackedCover || (cover > 0.0 && spotDepthOf(shapes) >= kStackedCover);
+    std::vector<Bounds> boxes;
+    boxes.reserve(shapes.size());
+    const double cover = coverWithBounds(shapes, &boxes);
+    return cover >= kStackedCover || (cover > 0.0 && spotDepthOf(boxes) >= kStackedCover);
 }
 
 // Paths a worker lets go of at a time.
@@ -114,22 +139,7 @@ Bounds boundsOf(const Clip::PathD &path)
 
 double coverOf(const PathRefs &pieces)
 {
-    double area = 0.0;
-    Bounds all;
-    for (const Clip::PathD *piece : pieces) {
-        const Clip::PathD &path = *piece;
-        const double own = Clip::Area(path);
-        if (own < 0.0)
-            return 0.0;
-        area += own;
-        const Bounds b = boundsOf(path);
-        all.minX = std::min(all.minX, b.minX);
-        all.minY = std::min(all.minY, b.minY);
-        all.maxX = std::max(all.maxX, b.maxX);
-        all.maxY = std::max(all.maxY, b.maxY);
-    }
-    const double box = (all.maxX - all.minX) * (all.maxY - all.minY);
-    return box > 0.0 ? area / box : 0.0;
+    return coverWithBounds(pieces, nullptr);
 }
 
 Clip::PathsD unitedInBatches(const PathRefs &run, const std::function<void(double)> &check,
