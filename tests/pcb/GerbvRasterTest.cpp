@@ -644,3 +644,48 @@ TEST(GerbvRasterCells, KicadPourOnCellsOfEverySizeMatchesTheViewersPicture)
         }
     }
 }
+
+// Two stacks of crossing pads cut out of a long pad, beside a stroke across it in the same
+// clear run, which hides the stacks from the run's cover: the merge unites them in batches
+// first. The copper is the copper gerbv draws.
+TEST(GerbvRasterCells, StacksCutOutBesideALongStrokeMatchTheViewersPicture)
+{
+    const QString gerbv = QStandardPaths::findExecutable(QStringLiteral("gerbv"));
+    if (gerbv.isEmpty())
+        GTEST_SKIP() << "gerbv is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    std::string text = "%FSLAX36Y36*%\n%MOMM*%\n%ADD10C,3*%\n%ADD11C,0.5*%\n%ADD12R,120X12*%\n"
+                       "D12*\nX500000Y0D03*\n%LPC*%\nD11*\nX-50000000Y0D02*\nX50000000Y0D01*\n"
+                       "D10*\n";
+    for (int k = 0; k < 700; ++k)
+        text += "X0Y0D03*\n";
+    for (int k = 0; k < 300; ++k)
+        text += "X1000000Y0D03*\n";
+    text += "M02*\n";
+    const QString path = dir.filePath(QStringLiteral("stacks.gbr"));
+    {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_EQ(out.write(text.data(), qint64(text.size())), qint64(text.size()));
+    }
+    PcbFabricationFile file;
+    ASSERT_TRUE(readPcbFabricationFile(file, path));
+    const std::vector<FabricationShape> shapes = buildLayerShapes(file);
+    const Extent e = extentOf(shapes);
+    ASSERT_FALSE(e.empty());
+    const Window w = windowAround(e, 300);
+    std::string error;
+    const QImage image =
+        gerbvPicture(gerbv, path, w, dir.filePath(QStringLiteral("picture.png")), error);
+    ASSERT_FALSE(image.isNull()) << error;
+    ASSERT_EQ(image.width(), w.columns);
+    ASSERT_EQ(image.height(), w.rows);
+    const Raster picture = fromImage(image);
+    const Raster ours = rasterize(shapes, w);
+    const Comparison c = compare(picture, ours);
+    EXPECT_GT(c.theirs, 0);
+    EXPECT_EQ(solidDifference(picture, ours), 0)
+        << c.differing << " pixels differ along " << c.edges << " edge pixels";
+    EXPECT_LE(double(c.differing), 0.6 * double(c.edges));
+}
