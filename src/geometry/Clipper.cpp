@@ -324,6 +324,22 @@ PathsD InflatePathsByColumns(const PathsD &paths, double delta, JoinType joinTyp
                             "InflatePathsByColumns", false);
 }
 
+std::optional<PathsD> InflatePathsByColumnsUnlessSmallRing(const PathsD &paths, double delta,
+                                                           int precision, double smallArea)
+{
+    const char *operation = "InflatePathsByColumnsUnlessSmallRing";
+    const double scale = Bridge::offsetScale(precision, operation);
+    if (delta == 0.0)
+        return paths;
+    const ClipperLib::Paths in = Bridge::toEngine(paths, scale, operation);
+    std::optional<ClipperLib::Paths> out = Bridge::inflateByColumnsUnlessSmallRing(
+        in, delta * scale, JoinType::Round, EndType::Polygon, 2.0, 0.0, operation,
+        smallArea * scale * scale);
+    if (!out)
+        return std::nullopt;
+    return Bridge::fromEngine(*out, scale);
+}
+
 PathsD InflatePathsByColumnsAsOneRun(const PathsD &paths, double delta, JoinType joinType,
                                      EndType endType, double miterLimit, int precision,
                                      double arcTolerance)

@@ -135,6 +135,12 @@ PathsD GrowRegionCoverByGroups(const PathsD &region, double delta, int precision
 // thread's ring-offset job is asked to stop (Utility::RingLevelJobScope).
 PathsD InflatePathsByColumns(const PathsD &paths, double delta, JoinType joinType, EndType endType,
                              double miterLimit = 2.0, int precision = 2, double arcTolerance = 0.0);
+// InflatePathsByColumns with round joins (miter limit 2), or nullopt once part of its columns
+// prove that a ring of it encloses less than smallArea, as it is and as any SimplifyPaths of
+// it leaves it: a level that only asks for the rings when none is that small need not wait
+// for the columns left.
+std::optional<PathsD> InflatePathsByColumnsUnlessSmallRing(const PathsD &paths, double delta,
+                                                           int precision, double smallArea);
 // InflatePathsByColumns without the vertices the column lines add on straight runs: where
 // the columns' sweeps round as the one run's does, the rings hold InflatePaths' vertices (in
 // another order and from other first vertices). Where round joins cross at grazing angles a

@@ -902,6 +902,11 @@ void runRingChainLevels(RingChainState &state, const Clip::PathsD &paths, int co
     ChainLevels(state, paths, count, distance).run();
 }
 
+namespace {
+// A level holding a ring smaller than this (mm^2) takes a slightly larger step instead.
+constexpr double kSmallRingArea = 0.001;
+} // namespace
+
 void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int count,
                         double distance)
 {
@@ -980,14 +985,23 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
     struct Guess
     {
         double delta;
-        AsideTask<Clip::PathsD> rings;
+        // None when guessed at the smaller step and found to hold a small ring.
+        AsideTask<std::optional<Clip::PathsD>> rings;
     };
     std::vector<Guess> guesses;
     // The offsets after the step of the level after this one, guessed with ahead.
     std::vector<Guess> aheadGuesses;
-    const auto guessOffset = [precision](Clip::PathsD from, double delta, bool posted) {
-        return Guess{delta, AsideTask<Clip::PathsD>(
-                                [precision, from = std::move(from), delta] {
+    // The smaller step's rings are only wanted when none is small: a whole board's mostly
+    // hold one, which a column or two tell, and the level then takes the retry.
+    const double smallerStep = F * kFactor04;
+    const auto guessOffset = [precision, smallerStep](Clip::PathsD from, double delta,
+                                                      bool posted) {
+        return Guess{delta, AsideTask<std::optional<Clip::PathsD>>(
+                                [precision, from = std::move(from), delta,
+                                 smallerStep]() -> std::optional<Clip::PathsD> {
+                                    if (delta == smallerStep)
+                                        return offsetLevelByColumnsUnlessSmallRing(
+                                            from, delta, precision, kSmallRingArea);
                                     return offsetLevelByColumns(from, delta, precision);
                                 },
                                 posted)};
@@ -996,16 +1010,29 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
     int fromGuessed = -1;
     // Whether the last growth check failed; none before the pass's first check.
     std::optional<bool> lastFailed;
-    const auto offsetOrGuess = [&](const Clip::PathsD &x, double delta) {
+    const auto takeGuess = [&](const Clip::PathsD &x, double delta) -> Guess * {
         if (fromGuessed < 0)
             fromGuessed = !guesses.empty() && nextFrom == x ? 1 : 0;
         if (fromGuessed == 1)
             for (Guess &g : guesses)
                 if (g.delta == delta && g.rings.valid()) {
                     throwIfRingLevelsCancelled();
-                    return g.rings.take();
+                    return &g;
                 }
+        return nullptr;
+    };
+    const auto offsetOrGuess = [&](const Clip::PathsD &x, double delta) {
+        if (Guess *g = takeGuess(x, delta))
+            if (std::optional<Clip::PathsD> rings = g->rings.take())
+                return std::move(*rings);
         return offset(x, delta);
+    };
+    // offsetOrGuess, or none when the rings are known to hold a small ring.
+    const auto offsetOrGuessUnlessSmall = [&](const Clip::PathsD &x, double delta) {
+        if (Guess *g = takeGuess(x, delta))
+            return g->rings.take();
+        throwIfRingLevelsCancelled();
+        return offsetLevelByColumnsUnlessSmallRing(x, delta, precision, kSmallRingArea);
     };
     GrownKept grownKept;
     // Held shared: the rough check asked aside reads a level and the next while the loop goes on.
@@ -1102,7 +1129,8 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
         if (looksAhead && !fromStep && !guesses.empty() && nextFrom == P)
             for (Guess &g : guesses)
                 if (g.delta == lastTaken.back() && g.rings.valid()) {
-                    offsetAhead(g.rings.result(), true);
+                    if (const std::optional<Clip::PathsD> &rings = g.rings.result())
+                        offsetAhead(*rings, true);
                     break;
                 }
         Stage first;
@@ -1142,14 +1170,20 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
             const std::optional<double> grown =
                 first.grownAside.valid() ? first.grownAside.take() : first.grown;
             lastFailed = !grown || std::fabs(*grown - first.own) >= growthLimit;
+            bool small;
             if (*lastFailed) {
-                L = offsetAfterStep(P, F * kFactor04);
-                d = F * kFactor04;
+                taken.push_back(smallerStep);
+                std::optional<Clip::PathsD> smaller = offsetOrGuessUnlessSmall(P, smallerStep);
+                small = !smaller || holdsSmallRing(*smaller, kSmallRingArea);
+                if (smaller)
+                    L = std::move(*smaller);
+                d = smallerStep;
                 c = d;
             } else {
                 c = F;
+                small = holdsSmallRing(L, kSmallRingArea);
             }
-            if (holdsSmallRing(L, 0.001)) {
+            if (small) {
                 L = offsetAfterStep(P, d * kFactor11);
                 tiny = holdsSmallRing(L, 1.0);
             }

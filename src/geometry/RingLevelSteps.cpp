@@ -34,6 +34,19 @@ Clip::PathsD offsetLevelByColumns(const Clip::PathsD &paths, double delta, int p
     return Clip::SimplifyPaths(rings, 0.001, true);
 }
 
+std::optional<Clip::PathsD> offsetLevelByColumnsUnlessSmallRing(const Clip::PathsD &paths,
+                                                                double delta, int precision,
+                                                                double smallArea)
+{
+    const RingLevelStepAsks steps;
+    std::optional<Clip::PathsD> rings =
+        Clip::InflatePathsByColumnsUnlessSmallRing(paths, delta, precision, smallArea);
+    throwIfRingLevelsCancelled();
+    if (!rings)
+        return std::nullopt;
+    return Clip::SimplifyPaths(*rings, 0.001, true);
+}
+
 Clip::PathsD offsetLevelAsOneRun(const Clip::PathsD &paths, double delta, Clip::JoinType joinType,
                                  double miterLimit, int precision)
 {

@@ -568,6 +568,54 @@ TEST(ColumnOffset, GrowthShortOfALimitIsDecidedAsTheFullSumDecidesIt)
     }
 }
 
+// A level offset unless it holds a small ring gives either the offset itself or a proof that
+// the offset, simplified as a level is, holds a ring smaller than the limit: on a board whose
+// pour holds tiny islands of the region (which an inward step leaves a few square micrometres)
+// and on the board alone, where most steps leave none.
+TEST(ColumnOffset, OffsetUnlessSmallRingIsTheOffsetOrHoldsASmallRing)
+{
+    Clip::PathsD islands = boardRegion();
+    for (int k = 0; k < 6; ++k)
+        islands.push_back(rect(21.7 + k * 1.9, 15.0, 0.13, 0.13));
+    const struct
+    {
+        const char *name;
+        Clip::PathsD region;
+        double delta;
+        double limit;
+        // Whether the columns must settle it without the whole offset.
+        bool settles;
+    } cases[]{
+        {"islands, inward step", islands, -0.05, 0.001, true},
+        {"islands, limit below them", islands, -0.05, 1e-4, false},
+        {"islands, outward step", islands, 0.05, 0.001, false},
+        {"board, inward step", boardRegion(), -0.05, 0.001, false},
+        {"board, far step", boardRegion(), -0.3, 0.001, false},
+        {"board turned", reversed(islands), -0.05, 0.001, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Clip::PathsD whole = Clip::InflatePathsByColumns(
+            c.region, c.delta, Clip::JoinType::Round, Clip::EndType::Polygon, 2.0, 4);
+        const bool small =
+            Utility::Internal::holdsSmallRing(Clip::SimplifyPaths(whole, 0.001, true), c.limit);
+        const std::optional<Clip::PathsD> early =
+            Clip::InflatePathsByColumnsUnlessSmallRing(c.region, c.delta, 4, c.limit);
+        if (early)
+            EXPECT_EQ(*early, whole);
+        else
+            EXPECT_TRUE(small) << "no ring of the offset is that small";
+        if (c.settles)
+            EXPECT_FALSE(early.has_value()) << "the small islands were not found";
+        // The level's own step: the same answer, and the same rings when they are made.
+        const std::optional<Clip::PathsD> level =
+            Utility::Internal::offsetLevelByColumnsUnlessSmallRing(c.region, c.delta, 4, c.limit);
+        EXPECT_EQ(level.has_value(), early.has_value());
+        if (level)
+            EXPECT_EQ(*level, Utility::Internal::offsetLevelByColumns(c.region, c.delta, 4));
+    }
+}
+
 namespace {
 
 ClipperLib::Path intRing(std::initializer_list<ClipperLib::IntPoint> points, bool hole = false)

@@ -82,6 +82,13 @@ double joinReach(JoinType joinType, double miterLimit);
 ClipperLib::Paths inflateByColumns(const ClipperLib::Paths &paths, double delta, JoinType joinType,
                                    EndType endType, double miterLimit, double arcTolerance,
                                    const char *operation, bool seamless);
+// inflateByColumns (not seamless), or nullopt once a column holds a ring that encloses less
+// than smallArea (scaled units squared) as the join gives it back and whatever vertices a
+// simplification then drops from it: the columns left are not offset.
+std::optional<ClipperLib::Paths>
+inflateByColumnsUnlessSmallRing(const ClipperLib::Paths &paths, double delta, JoinType joinType,
+                                EndType endType, double miterLimit, double arcTolerance,
+                                const char *operation, double smallArea);
 // The signed area (in scaled units squared) of inflate's result, summed over columns
 // without joining them: nothing is joined along their lines, so they are narrower than the
 // offset's and cut smaller sets too.

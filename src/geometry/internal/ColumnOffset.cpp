@@ -277,6 +277,91 @@ struct ColumnSettle
     std::atomic<bool> settled{false};
 };
 
+// Lets an offset's columns stop once one of them holds a ring that encloses less than an
+// area however the join and a simplification take it. Such a ring lies strictly between the
+// column's lines, so no other column's part meets it, and no edge of the column's other rings
+// comes within two units of its box (the join routes edges through vertices less than a unit
+// off them), so the join keeps it whole (or splits it at its own repeated vertices). A ring of
+// some of its vertices in their order, x measured from its box's middle, encloses
+// |sum of x dy| <= half its width times the ring's whole rise and fall, and likewise with y.
+struct SmallRingWatch
+{
+    // Rings of more vertices are not looked at: the rounding of a ring's area in the caller's
+    // coordinates grows with its vertices.
+    static constexpr std::size_t kMostPoints = 4096;
+
+    // smallArea in scaled units squared, less a ten-thousandth for that rounding.
+    explicit SmallRingWatch(double smallArea)
+        : limit(static_cast<long double>(smallArea) * (1.0L - 1e-4L))
+    {
+    }
+
+    void look(const ClipperLib::Paths &kept, ClipperLib::cInt lo, ClipperLib::cInt hi)
+    {
+        if (found.load(std::memory_order_relaxed))
+            return;
+        struct Box
+        {
+            ClipperLib::cInt minX, minY, maxX, maxY;
+        };
+        std::vector<Box> boxes;
+        boxes.reserve(kept.size());
+        for (const ClipperLib::Path &ring : kept) {
+            Box b{ring.front().X, ring.front().Y, ring.front().X, ring.front().Y};
+            for (const ClipperLib::IntPoint &p : ring) {
+                b.minX = std::min(b.minX, p.X);
+                b.minY = std::min(b.minY, p.Y);
+                b.maxX = std::max(b.maxX, p.X);
+                b.maxY = std::max(b.maxY, p.Y);
+            }
+            boxes.push_back(b);
+        }
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            const Box &b = boxes[i];
+            if (kept[i].size() > kMostPoints || (lo != -kOpenEnd && b.minX <= lo) ||
+                (hi != kOpenEnd && b.maxX >= hi))
+                continue;
+            const long double w = static_cast<long double>(b.maxX) - b.minX;
+            const long double h = static_cast<long double>(b.maxY) - b.minY;
+            if (w * h >= limit)
+                continue;
+            long double rise = 0.0L, run = 0.0L;
+            const ClipperLib::Path &ring = kept[i];
+            for (std::size_t k = 0; k < ring.size(); ++k) {
+                const ClipperLib::IntPoint &a = ring[k == 0 ? ring.size() - 1 : k - 1];
+                rise += std::fabs(static_cast<long double>(ring[k].Y) - a.Y);
+                run += std::fabs(static_cast<long double>(ring[k].X) - a.X);
+            }
+            if (std::min(w * rise, h * run) / 2 >= limit)
+                continue;
+            const Box near{b.minX - 2, b.minY - 2, b.maxX + 2, b.maxY + 2};
+            const auto apart = [&near](const Box &e) {
+                return e.maxX < near.minX || e.minX > near.maxX || e.maxY < near.minY ||
+                       e.minY > near.maxY;
+            };
+            bool alone = true;
+            for (std::size_t j = 0; j < kept.size() && alone; ++j) {
+                if (j == i || apart(boxes[j]))
+                    continue;
+                const ClipperLib::Path &other = kept[j];
+                for (std::size_t k = 0; k < other.size() && alone; ++k) {
+                    const ClipperLib::IntPoint &p = other[k == 0 ? other.size() - 1 : k - 1];
+                    const ClipperLib::IntPoint &q = other[k];
+                    alone = apart({std::min(p.X, q.X), std::min(p.Y, q.Y), std::max(p.X, q.X),
+                                   std::max(p.Y, q.Y)});
+                }
+            }
+            if (alone) {
+                found.store(true, std::memory_order_relaxed);
+                return;
+            }
+        }
+    }
+
+    const long double limit;
+    std::atomic<bool> found{false};
+};
+
 double areaOf(const ClipperLib::Paths &rings)
 {
     double area = 0.0;
@@ -297,7 +382,8 @@ double areaOf(const ClipperLib::Paths &rings)
 template <typename Take>
 bool offsetColumns(const ColumnPlan &plan, double delta, JoinType joinType, double miterLimit,
                    double arcTolerance, const char *operation, Take take,
-                   std::vector<double> *areas = nullptr, ColumnSettle *settle = nullptr)
+                   std::vector<double> *areas = nullptr, ColumnSettle *settle = nullptr,
+                   SmallRingWatch *watch = nullptr)
 {
     // A whole board's level frees and takes back its columns' and its repair's hundreds of
     // megabytes several times a second.
@@ -337,7 +423,7 @@ bool offsetColumns(const ColumnPlan &plan, double delta, JoinType joinType, doub
     const auto turnedAgainst = [&plan](const ClipperLib::Paths &share, int lowest) {
         return (ClipperLib::Area(share[std::size_t(lowest)]) < 0) != plan.holeLowest;
     };
-    if (!settle) {
+    if (!settle && !watch) {
         geometry::SharedEach(geometry::ThreadPool::lasting(), count, [&](std::size_t k) {
             if (dropped && dropped->dropped())
                 return;
@@ -355,7 +441,7 @@ bool offsetColumns(const ColumnPlan &plan, double delta, JoinType joinType, doub
             if (areas)
                 sumColumn(c);
         }).finish(geometry::noCheck, 0.0, 0.0);
-    } else if (!settle->settled.load(std::memory_order_relaxed)) {
+    } else if (!settle || !settle->settled.load(std::memory_order_relaxed)) {
         // A turned column sends the whole set to one run, which the columns summed do not
         // bound (the bounds alone do, as they bound the one run's growth too).
         std::vector<ClipperLib::Paths> shares(count);
@@ -369,26 +455,42 @@ bool offsetColumns(const ColumnPlan &plan, double delta, JoinType joinType, doub
             else if (turnedAgainst(shares[c], lowest))
                 turned[c] = 1;
         }).finish(geometry::noCheck, 0.0, 0.0);
-        if (std::find(turned.begin(), turned.end(), 1) == turned.end())
-            geometry::SharedEach(geometry::ThreadPool::lasting(), count, [&](std::size_t k) {
-                if ((dropped && dropped->dropped()) ||
-                    settle->settled.load(std::memory_order_relaxed))
-                    return;
-                const std::size_t c = order[k];
-                ClipperLib::Path scratch, part;
-                if (!shares[c].empty())
-                    offsetShare(c, shares[c], scratch, part);
-                ClipperLib::Paths().swap(shares[c]);
+        // A watched set mostly shows its small ring in the first column: that one goes alone,
+        // so that the workers do not offset a column each meanwhile to no end.
+        const std::size_t alone = watch ? 1 : 0;
+        const auto offsetColumn = [&](std::size_t k) {
+            if ((dropped && dropped->dropped()) ||
+                (settle && settle->settled.load(std::memory_order_relaxed)) ||
+                (watch && watch->found.load(std::memory_order_relaxed)))
+                return;
+            const std::size_t c = order[k];
+            ClipperLib::Path scratch, part;
+            if (!shares[c].empty())
+                offsetShare(c, shares[c], scratch, part);
+            ClipperLib::Paths().swap(shares[c]);
+            if (watch)
+                watch->look(kept[c], c == 0 ? -kOpenEnd : plan.lines[c - 1],
+                            c == plan.lines.size() ? kOpenEnd : plan.lines[c]);
+            if (settle) {
                 sumColumn(c);
                 settle->add(c, (*areas)[c]);
-            }).finish(geometry::noCheck, 0.0, 0.0);
+            }
+        };
+        if (std::find(turned.begin(), turned.end(), 1) == turned.end()) {
+            for (std::size_t k = 0; k < alone; ++k)
+                offsetColumn(k);
+            geometry::SharedEach(geometry::ThreadPool::lasting(), count - alone,
+                                 [&](std::size_t k) { offsetColumn(k + alone); })
+                .finish(geometry::noCheck, 0.0, 0.0);
+        }
     }
     for (std::size_t c = 0; c < count; ++c) {
         // A whole board's level is many columns: Stop reaches in between them.
         Utility::throwIfRingLevelsCancelled();
         if (turned[c])
             return false;
-        if (areas || (settle && settle->settled.load(std::memory_order_relaxed)))
+        if (areas || (settle && settle->settled.load(std::memory_order_relaxed)) ||
+            (watch && watch->found.load(std::memory_order_relaxed)))
             continue;
         take(kept[c]);
     }
@@ -594,20 +696,28 @@ void dropSeamVertices(ClipperLib::Path &ring, const std::vector<ClipperLib::cInt
 
 } // namespace
 
-ClipperLib::Paths inflateByColumns(const ClipperLib::Paths &paths, double delta, JoinType joinType,
-                                   EndType endType, double miterLimit, double arcTolerance,
-                                   const char *operation, bool seamless)
+namespace {
+
+std::optional<ClipperLib::Paths> inflateByColumnsWatched(const ClipperLib::Paths &paths,
+                                                         double delta, JoinType joinType,
+                                                         EndType endType, double miterLimit,
+                                                         double arcTolerance, const char *operation,
+                                                         bool seamless, SmallRingWatch *watch)
 {
     ColumnPlan plan;
     if (!planColumns(paths, delta, joinType, endType, miterLimit, kOffsetColumns, plan))
         return inflate(paths, delta, joinType, endType, miterLimit, arcTolerance, operation);
     ClipperLib::Paths parts;
-    if (!offsetColumns(plan, delta, joinType, miterLimit, arcTolerance, operation,
-                       [&parts](ClipperLib::Paths &kept) {
-                           for (ClipperLib::Path &ring : kept)
-                               parts.push_back(std::move(ring));
-                       }))
+    if (!offsetColumns(
+            plan, delta, joinType, miterLimit, arcTolerance, operation,
+            [&parts](ClipperLib::Paths &kept) {
+                for (ClipperLib::Path &ring : kept)
+                    parts.push_back(std::move(ring));
+            },
+            nullptr, nullptr, watch))
         return inflate(paths, delta, joinType, endType, miterLimit, arcTolerance, operation);
+    if (watch && watch->found.load(std::memory_order_relaxed))
+        return std::nullopt;
     // The repair the one run makes also joins the parts: their edges along a column line,
     // laid there by both columns in opposite directions, fall away.
     if (plan.holeLowest)
@@ -621,6 +731,26 @@ ClipperLib::Paths inflateByColumns(const ClipperLib::Paths &paths, double delta,
         for (ClipperLib::Path &ring : solution)
             dropSeamVertices(ring, plan.lines);
     return solution;
+}
+
+} // namespace
+
+ClipperLib::Paths inflateByColumns(const ClipperLib::Paths &paths, double delta, JoinType joinType,
+                                   EndType endType, double miterLimit, double arcTolerance,
+                                   const char *operation, bool seamless)
+{
+    return *inflateByColumnsWatched(paths, delta, joinType, endType, miterLimit, arcTolerance,
+                                    operation, seamless, nullptr);
+}
+
+std::optional<ClipperLib::Paths>
+inflateByColumnsUnlessSmallRing(const ClipperLib::Paths &paths, double delta, JoinType joinType,
+                                EndType endType, double miterLimit, double arcTolerance,
+                                const char *operation, double smallArea)
+{
+    SmallRingWatch watch(smallArea);
+    return inflateByColumnsWatched(paths, delta, joinType, endType, miterLimit, arcTolerance,
+                                   operation, false, &watch);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <glm/vec2.hpp>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace Utility {
@@ -35,6 +36,11 @@ Clip::PathsD offsetLevel(const Clip::PathsD &paths, double delta, Clip::JoinType
                          double miterLimit, int precision, double arcTolerance = 0.0);
 // The same with round joins, offset by columns (Clip::InflatePathsByColumns).
 Clip::PathsD offsetLevelByColumns(const Clip::PathsD &paths, double delta, int precision);
+// offsetLevelByColumns, or nullopt when it is known to hold a ring whose absolute area is
+// below smallArea (holdsSmallRing) before all its columns are offset.
+std::optional<Clip::PathsD> offsetLevelByColumnsUnlessSmallRing(const Clip::PathsD &paths,
+                                                                double delta, int precision,
+                                                                double smallArea);
 // offsetLevel by columns, their seam vertices taken out before the simplification
 // (Clip::InflatePathsByColumnsAsOneRun).
 Clip::PathsD offsetLevelAsOneRun(const Clip::PathsD &paths, double delta, Clip::JoinType joinType,
