@@ -501,24 +501,35 @@ void ShapeRun::cutGroupsSideBySide(const Groups &groups, PathGenParams &params, 
     // Each group is an equal share of its tool's run, as one after another: the shares done of
     // every group, summed, reach the whole only with the last pass of the last group.
     const double share = 1.0 / double(std::max<std::size_t>(cutting.size(), 1));
-    std::mutex shares;
-    double groupsDone = 0.0;
-    std::size_t groupsEnded = 0;
-    double told = -1.0;
+    // Thousands of small groups tell their passes from every lane: only a report takes the
+    // lock, so that the lanes do not queue on it for each pass.
+    std::mutex telling;
+    std::atomic<double> groupsDone{0.0};
+    std::atomic<std::size_t> groupsEnded{0};
+    std::atomic<double> told{-1.0};
+    const auto runAt = [&] {
+        const double inTool = std::min(1.0, groupsDone.load() * share);
+        return (double(m_tool) + inTool) / double(m_toolCount);
+    };
     const auto advance = [&](double &mine, double inGroup) {
-        const std::lock_guard<std::mutex> lock(shares);
         bool last = false;
         if (inGroup > mine) {
-            groupsDone += inGroup - mine;
+            const double added = inGroup - mine;
+            double done = groupsDone.load();
+            while (!groupsDone.compare_exchange_weak(done, done + added)) {
+            }
             mine = inGroup;
-            last = mine >= 1.0 && ++groupsEnded == cutting.size();
+            last = mine >= 1.0 && groupsEnded.fetch_add(1) + 1 == cutting.size();
         }
-        const double inTool = std::min(1.0, groupsDone * share);
-        const double at = (double(m_tool) + inTool) / double(m_toolCount);
-        if (!last && at - told < m_in.progressStep)
+        if (!last && runAt() - told.load() < m_in.progressStep)
             return;
-        // Told under the lock, which the step makes rare: the reports keep their order.
-        told = at;
+        // Told under the lock, which the step makes rare, from the sum as it stands then: the
+        // reports keep their order and never go back.
+        const std::lock_guard<std::mutex> lock(telling);
+        const double at = runAt();
+        if (!last && at - told.load() < m_in.progressStep)
+            return;
+        told.store(at);
         serial.progress(at, m_stage);
     };
     // Handed out largest first, each cut into its own place: a whole board's region beside
