@@ -378,7 +378,9 @@ double areaOf(const ClipperLib::Paths &rings)
 // With areas, only each column's kept area is wanted: it is put there, the column's rings
 // freed once summed, and take is not called. With settle (which needs areas), every share
 // is cut (and its turn known) before any is offset, each column's kept area is handed to it,
-// and once it is settled the columns left are neither offset nor summed.
+// and once it is settled the columns left are neither offset nor summed. With watch, alike:
+// every share is cut first, each column's kept rings are shown to it, and once it has found
+// a small ring the columns left are not offset and take is not called.
 template <typename Take>
 bool offsetColumns(const ColumnPlan &plan, double delta, JoinType joinType, double miterLimit,
                    double arcTolerance, const char *operation, Take take,
@@ -455,9 +457,6 @@ bool offsetColumns(const ColumnPlan &plan, double delta, JoinType joinType, doub
             else if (turnedAgainst(shares[c], lowest))
                 turned[c] = 1;
         }).finish(geometry::noCheck, 0.0, 0.0);
-        // A watched set mostly shows its small ring in the first column: that one goes alone,
-        // so that the workers do not offset a column each meanwhile to no end.
-        const std::size_t alone = watch ? 1 : 0;
         const auto offsetColumn = [&](std::size_t k) {
             if ((dropped && dropped->dropped()) ||
                 (settle && settle->settled.load(std::memory_order_relaxed)) ||
@@ -476,13 +475,9 @@ bool offsetColumns(const ColumnPlan &plan, double delta, JoinType joinType, doub
                 settle->add(c, (*areas)[c]);
             }
         };
-        if (std::find(turned.begin(), turned.end(), 1) == turned.end()) {
-            for (std::size_t k = 0; k < alone; ++k)
-                offsetColumn(k);
-            geometry::SharedEach(geometry::ThreadPool::lasting(), count - alone,
-                                 [&](std::size_t k) { offsetColumn(k + alone); })
+        if (std::find(turned.begin(), turned.end(), 1) == turned.end())
+            geometry::SharedEach(geometry::ThreadPool::lasting(), count, offsetColumn)
                 .finish(geometry::noCheck, 0.0, 0.0);
-        }
     }
     for (std::size_t c = 0; c < count; ++c) {
         // A whole board's level is many columns: Stop reaches in between them.
