@@ -278,8 +278,8 @@ struct ColumnSettle
 };
 
 // Lets an offset's columns stop once one of them holds a ring that encloses less than an
-// area however the join and a simplification take it. Such a ring lies strictly between the
-// column's lines, so no other column's part meets it, and no edge of the column's other rings
+// area however the join and a simplification take it. Such a ring lies more than two units inside
+// the column's lines, so no other column's part meets it, and no edge of the column's other rings
 // comes within two units of its box (the join routes edges through vertices less than a unit
 // off them), so the join keeps it whole (or splits it at its own repeated vertices). A ring of
 // some of its vertices in their order, x measured from its box's middle, encloses
@@ -318,8 +318,9 @@ struct SmallRingWatch
         }
         for (std::size_t i = 0; i < kept.size(); ++i) {
             const Box &b = boxes[i];
-            if (kept[i].size() > kMostPoints || (lo != -kOpenEnd && b.minX <= lo) ||
-                (hi != kOpenEnd && b.maxX >= hi))
+            // The neighbours' parts reach the lines: kept as far from them as from any edge.
+            if (kept[i].size() > kMostPoints || (lo != -kOpenEnd && b.minX <= lo + 2) ||
+                (hi != kOpenEnd && b.maxX >= hi - 2))
                 continue;
             const long double w = static_cast<long double>(b.maxX) - b.minX;
             const long double h = static_cast<long double>(b.maxY) - b.minY;
