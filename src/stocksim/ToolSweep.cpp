@@ -478,8 +478,7 @@ void prepareSolidStamp(const ToolDexelMap &map, int threadCap)
 
 std::uint64_t stampCuttingMap(CompressVolume &volume, const ToolDexelMap &map, Vec3 p, RowBand band)
 {
-    // Tested first: the workers of a step stamp beside each other, and its height-field cut
-    // has taken the box's columns as its own by then.
+    // Tested first: a step clears it before its workers stamp beside each other.
     if (volume.wholeBox)
         volume.wholeBox = false;
     if (!map.solidRadii.empty() &&
