@@ -106,6 +106,8 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
     }
     if (std::any_of(fast.begin(), fast.end(), [](const HeightStamp *h) { return h != nullptr; }))
         prepareColumnTops(data);
+    // The other cuts write records, on workers side by side: cleared here, not by them.
+    data.wholeBox = false;
     // Runs of short height-field moves with the same stamp share one patch.
     std::vector<std::size_t> runEnd(moves.size());
     for (std::size_t k = moves.size(); k-- > 0;) {

@@ -58,8 +58,9 @@ struct CompressData : CompressVolume
     std::uint64_t mergedGaps = 0;
     // The top-side cut's compact height field: for each column a height its material never
     // rises above, so a sweep that stays above it skips the column without reading it. Only
-    // ever lowered while the block lives (cuts only remove); infinity from the first cut
-    // until a sweep first reads the column.
+    // ever lowered while the block lives (cuts only remove); from the first cut, the box's
+    // height for a whole box (see columnKinds), else infinity until a sweep first reads the
+    // column.
     std::vector<float> columnTops;
     // Per column, the lowest cut from above a run of such moves asked for and the column has
     // not had yet, where a step's pending spans hold it (see sweep::PendingRect); anything

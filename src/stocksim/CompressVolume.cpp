@@ -41,6 +41,7 @@ CompressVolume::CompressVolume(float sizeX, float sizeY, float height, float cel
     if (!cylindrical) {
         for (DexelColumn &c : columns)
             c.append(0.0f, height);
+        wholeBox = true;
         return;
     }
     // An ellipse of half-axes sizeY/2 and height/2 about the bar's axis: the round bar when

@@ -93,6 +93,17 @@ public:
     std::array<std::vector<std::uint8_t>, kCollisionKinds> collisionRows;
     float minZ = 0;
     float maxZ = 0;
+    // Set by the box constructor: every column is still the one interval [0, maxZ], so a cut
+    // may know the columns by their tops without reading a record. Whoever writes the columns
+    // other than through the cut clears it.
+    bool wholeBox = false;
+    // Of a block the cut knows by its tops (CompressData::columnTops), per column: kTopsAlone
+    // while its material is the one interval [0, its top], so a cut from above reads nothing
+    // of its record and writes only the top; kRecord once anything else may have cut it.
+    // Whatever writes a record otherwise marks it kRecord. Empty for other blocks.
+    static constexpr std::uint8_t kRecord = 0;
+    static constexpr std::uint8_t kTopsAlone = 1;
+    std::vector<std::uint8_t> columnKinds;
 
     std::size_t columnCount() const { return columns.size(); }
     DexelColumn &at(std::uint64_t x, std::uint64_t y) { return columns[y * countX + x]; }

@@ -397,15 +397,41 @@ std::uint64_t flushRows(CompressData &data, const PendingRect &pending, std::int
     constexpr std::size_t kAhead = 64;
     std::array<Due, kAhead> due;
     std::size_t asked = 0;
+    // Columns known by their tops take one float written, on one line: fetched ahead the same.
+    struct Low
+    {
+        float *high;
+        float bottom;
+    };
+    std::array<Low, kAhead> lows;
+    std::size_t lowered = 0;
+    const bool known = data.columnKinds.size() == data.columns.size();
     for (std::int64_t y = y0; y < y1; ++y) {
         const auto span = pending.span(y);
         const float *cuts = data.pendingCuts.data() + y * cx;
         float *tops = data.columnTops.data() + y * cx;
         DexelColumn *columns = data.columns.data() + y * cx;
+        std::uint8_t *kinds = known ? data.columnKinds.data() + y * cx : nullptr;
         for (std::int64_t k = span[0]; k < span[1]; ++k) {
             const float bottom = cuts[k];
             if (!(bottom < tops[k]))
                 continue;
+            if (kinds && kinds[k] != CompressVolume::kRecord) {
+                // [0, top] as cutFromAbove cuts a column of one piece: its top comes down.
+                if (bottom > 0.0f + kShortestPiece) {
+                    tops[k] = bottom;
+                    float *high = &columns[k].segments[0][1];
+                    __builtin_prefetch(high, 1);
+                    Low &slot = lows[lowered % kAhead];
+                    if (lowered >= kAhead)
+                        *slot.high = slot.bottom;
+                    slot = {high, bottom};
+                    ++lowered;
+                    continue;
+                }
+                // Through the bottom: cut as records are.
+                kinds[k] = CompressVolume::kRecord;
+            }
             const char *record = reinterpret_cast<const char *>(columns + k);
             __builtin_prefetch(record, 1);
             // The count and the first piece may straddle two lines.
@@ -421,6 +447,8 @@ std::uint64_t flushRows(CompressData &data, const PendingRect &pending, std::int
         const Due &slot = due[i % kAhead];
         merged += cutFromAbove(*slot.column, *slot.top, slot.bottom);
     }
+    for (std::size_t i = lowered > kAhead ? lowered - kAhead : 0; i < lowered; ++i)
+        *lows[i % kAhead].high = lows[i % kAhead].bottom;
     return merged;
 }
 

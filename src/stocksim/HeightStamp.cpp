@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 // The height stamps of the top-side cut: per tool map, the bottoms its placements cut to.
 namespace stocksim {
@@ -178,15 +179,25 @@ bool heightFieldApplies(const CompressData &data, const PreparedMove &move,
 
 void prepareColumnTops(CompressData &data)
 {
+    // The cut writes the records from here on, through the tops or not.
+    const bool box = std::exchange(data.wholeBox, false);
     if (data.columnTops.size() == data.columns.size() &&
         data.pendingCuts.size() == data.columns.size())
         return;
+    // Each step sets the cells it gathers in before it lowers them.
+    data.pendingCuts.resize(data.columns.size());
+    if (box) {
+        // Every column is [0, maxZ]: known without reading one, and lowered from above by
+        // writing its top alone.
+        data.columnTops.assign(data.columns.size(), data.maxZ);
+        data.columnKinds.assign(data.columns.size(), CompressVolume::kTopsAlone);
+        return;
+    }
     // No height at all to begin with: a patch then reads each column it reaches once and
     // keeps its real top, instead of a first pass reading every column of the stock, most of
     // which a program's first steps never reach.
     data.columnTops.assign(data.columns.size(), std::numeric_limits<float>::infinity());
-    // Each step sets the cells it gathers in before it lowers them.
-    data.pendingCuts.resize(data.columns.size());
+    data.columnKinds.clear();
 }
 
 } // namespace stocksim

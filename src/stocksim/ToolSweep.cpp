@@ -211,10 +211,13 @@ std::uint64_t stampSolid(CompressVolume &volume, const ToolDexelMap &map, const 
         map, solid, p[0], p[1], grid, band,
         [&](std::int64_t x, std::int64_t y, const std::array<float, 2> *b,
             const std::array<float, 2> *e) {
-            DexelColumn &column = volume.columns[std::size_t(y * grid.countX + x)];
+            const std::size_t index = std::size_t(y * grid.countX + x);
+            DexelColumn &column = volume.columns[index];
             if (column.segmentCount <= 0 || p[2] + e[-1][1] < column.segments[0][0] ||
                 p[2] + b[0][0] > column.segments[std::size_t(column.segmentCount - 1)][1])
                 return;
+            if (!volume.columnKinds.empty())
+                volume.columnKinds[index] = CompressVolume::kRecord;
             tool.segmentCount = int(e - b);
             std::copy(b, e, tool.segments.begin());
             merged += subtractToolColumn(column, tool, p[2]) ? 1 : 0;
@@ -475,6 +478,9 @@ void prepareSolidStamp(const ToolDexelMap &map, int threadCap)
 
 std::uint64_t stampCuttingMap(CompressVolume &volume, const ToolDexelMap &map, Vec3 p, RowBand band)
 {
+    // Tested first: a step clears it before its workers stamp beside each other.
+    if (volume.wholeBox)
+        volume.wholeBox = false;
     if (!map.solidRadii.empty() &&
         std::fabs(map.cellSize - volume.cellSize) <= 1e-6f * map.cellSize) {
         if (map.solidCache)
@@ -490,6 +496,7 @@ std::uint64_t stampCuttingMap(CompressVolume &volume, const ToolDexelMap &map, V
     if (r0 >= r1 || cx <= 0)
         return 0;
     std::uint64_t merged = 0;
+    std::uint8_t *kinds = volume.columnKinds.empty() ? nullptr : volume.columnKinds.data();
     auto cut = [&](std::int64_t x, std::int64_t y, const DexelColumn &tool) {
         DexelColumn &column = volume.columns[std::size_t(y * cx + x)];
         // Most placements of a sweep miss the column they reach: tested here, before the call.
@@ -497,6 +504,8 @@ std::uint64_t stampCuttingMap(CompressVolume &volume, const ToolDexelMap &map, V
             p[2] + tool.segments[std::size_t(tool.segmentCount - 1)][1] < column.segments[0][0] ||
             p[2] + tool.segments[0][0] > column.segments[std::size_t(column.segmentCount - 1)][1])
             return;
+        if (kinds)
+            kinds[y * cx + x] = CompressVolume::kRecord;
         merged += subtractToolColumn(column, tool, p[2]) ? 1 : 0;
     };
     for (std::uint64_t my = 0; my < map.countY; ++my) {

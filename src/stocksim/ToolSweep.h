@@ -247,8 +247,9 @@ const HeightStamp &cachedHeightStamp(const ToolDexelMap &map, float cellSize);
 // part maps, whose tool tops stay at or over the stock's top all along.
 bool heightFieldApplies(const CompressData &data, const PreparedMove &move,
                         const HeightStamp &stamp);
-// Sizes data.columnTops and data.pendingCuts, when they do not match the columns, the tops
-// at infinity: a sweep reads a column's real top when it first reaches it.
+// Sizes data.columnTops and data.pendingCuts, when they do not match the columns. A whole
+// box's columns are then known by their tops (data.columnKinds); otherwise the tops start at
+// infinity: a sweep reads a column's real top when it first reaches it.
 void prepareColumnTops(CompressData &data);
 // The cut of count such moves in a row. A flat end, and a ball on a level move, cut each
 // column to the lowest point the moving tool takes over its centre. Other tools and moves

@@ -281,6 +281,122 @@ TEST(ToolSweep, RecordsWhereTheShankMeetsMaterialWithoutCutting)
     EXPECT_TRUE(data->isCollisionChannelTouched(Shank));
 }
 
+// Passes of a long flat end at two depths, a short one sunk deeper than its flutes (its cut
+// leaves material above it, and goes through neither the height field nor the tops alone),
+// the long one again over that and through the bottom of the stock, and over its first pass
+// again, higher. The short one by its solid, or by its map alone.
+CompressData mixedCuts(bool solid)
+{
+    static const std::array<CompressData, 2> made = [] {
+        std::array<CompressData, 2> out;
+        for (const bool own : {false, true}) {
+            auto data = slabWithTool(0.2f);
+            gcode::CncTool shortEnd;
+            shortEnd.type = "flat end";
+            shortEnd.diameter = 2;
+            shortEnd.fluteLength = 2;
+            shortEnd.buildToolProfile();
+            ToolDexelMap &map = data->cuttingToolMaps[2][0];
+            map = buildToolMap(shortEnd, 0.2f, kRadialSegments, toolAxisDirection(0, false));
+            if (!own) {
+                map.end = CutterEnd::None;
+                map.solidRadii.clear();
+                map.solidHeights.clear();
+            }
+            setMoves(*data,
+                     {move("G1", 2, 2, 9), move("G1", 18, 2, 9), move("G1", 18, 6, 8),
+                      move("G1", 2, 6, 8), move("G1", 4, 4, 12, 2, 2), move("G1", 4, 4, 5, 2, 2),
+                      move("G1", 10, 4, 5, 2, 2), move("G1", 3, 4, 12, 1, 3),
+                      move("G1", 3, 4, 8, 1, 3), move("G1", 12, 4, 8, 1, 3),
+                      move("G1", 12, 4, -1, 1, 3), move("G1", 12, 10, -1, 1, 3),
+                      move("G1", 2, 14, 6, 1, 4), move("G1", 18, 14, 6, 1, 4),
+                      // Over the first pass, above what it left.
+                      move("G1", 2, 2, 9.5f, 1, 5), move("G1", 18, 2, 9.5f, 1, 5)});
+            data->totalMoves = std::int32_t(data->moves.size());
+            out[own ? 1 : 0] = *data;
+        }
+        return out;
+    }();
+    return made[solid ? 1 : 0];
+}
+
+// A box's columns are cut by their tops alone until something else reaches them: every road
+// must leave each record as the cut of records alone leaves it, bit for bit.
+TEST(ToolSweep, ABoxKnownByItsTopsEndsAsTheRecordsAloneEnd)
+{
+    const auto same = [&](const CompressData &a, const CompressData &b) {
+        return a.columns.size() == b.columns.size() &&
+               std::memcmp(a.columns.data(), b.columns.data(),
+                           a.columns.size() * sizeof(DexelColumn)) == 0 &&
+               a.mergedGaps == b.mergedGaps;
+    };
+    for (const bool solid : {true, false}) {
+        const auto records = [&] {
+            CompressData data = mixedCuts(solid);
+            data.wholeBox = false;
+            return data;
+        };
+        CompressData reference = records();
+        ASSERT_TRUE(advanceMoves(1000, reference, nullptr, 1, nullptr));
+        // The cases are there: two pieces under the short tool's cut, nothing where the long
+        // one went through the bottom, one lowered piece elsewhere.
+        EXPECT_EQ(reference.at(35, 20).segmentCount, 2) << solid;
+        EXPECT_EQ(reference.at(60, 40).segmentCount, 0) << solid;
+        ASSERT_EQ(reference.at(50, 70).segmentCount, 1) << solid;
+        EXPECT_EQ(reference.at(50, 70).segments[0][1], 6.0f) << solid;
+        for (const int threads : {1, 4}) {
+            omp_set_num_threads(threads);
+            for (const int step : {1000, 3, 1}) {
+                CompressData known = mixedCuts(solid);
+                ASSERT_TRUE(known.wholeBox);
+                CompressData plain = records();
+                while (known.nextMove < known.totalMoves) {
+                    ASSERT_TRUE(advanceMoves(step, known, nullptr, threads, nullptr));
+                    ASSERT_TRUE(advanceMoves(step, plain, nullptr, threads, nullptr));
+                    EXPECT_TRUE(same(known, plain))
+                        << solid << ", " << threads << " threads, steps of " << step << ", at move "
+                        << known.nextMove;
+                }
+                EXPECT_TRUE(same(known, reference))
+                    << solid << ", " << threads << " threads, steps of " << step;
+            }
+            // A step, moves applied one by one, then the rest in a step.
+            for (const std::int32_t until : {6, 9, 12}) {
+                CompressData known = mixedCuts(solid);
+                CompressData plain = records();
+                ASSERT_TRUE(advanceMoves(4, known, nullptr, threads, nullptr));
+                ASSERT_TRUE(advanceMoves(4, plain, nullptr, threads, nullptr));
+                for (std::int32_t i = 4; i < until; ++i) {
+                    applyMove(known, i);
+                    applyMove(plain, i);
+                }
+                known.nextMove = plain.nextMove = until;
+                ASSERT_TRUE(advanceMoves(1000, known, nullptr, threads, nullptr));
+                ASSERT_TRUE(advanceMoves(1000, plain, nullptr, threads, nullptr));
+                EXPECT_TRUE(same(known, plain))
+                    << solid << ", " << threads << " threads, applied until " << until;
+            }
+            // A block made again from a cut one's volume, as a snapshot or a replay is, cuts
+            // on from the records it holds.
+            for (const std::int32_t until : {4, 7, 10}) {
+                CompressData first = mixedCuts(solid);
+                ASSERT_TRUE(advanceMoves(until, first, nullptr, threads, nullptr));
+                CompressData again(static_cast<const CompressVolume &>(first));
+                again.cuttingToolMaps = first.cuttingToolMaps;
+                again.moves = first.moves;
+                again.runs = first.runs;
+                again.angles = first.angles;
+                again.totalMoves = first.totalMoves;
+                again.nextMove = first.nextMove;
+                again.mergedGaps = first.mergedGaps;
+                ASSERT_TRUE(advanceMoves(1000, again, nullptr, threads, nullptr));
+                EXPECT_TRUE(same(again, reference))
+                    << solid << ", " << threads << " threads, again from " << until;
+            }
+        }
+    }
+}
+
 } // namespace
 
 namespace {
