@@ -104,14 +104,21 @@ TEST(SubtractToolColumn, AFullColumnSplitKeepsItsTopMaterialAndFillsTheNarrowest
     EXPECT_EQ(intervals(v), full);
 }
 
+// A tool of the given type with its profile built.
+gcode::CncTool cutter(const char *type, float diameter, float flutes)
+{
+    gcode::CncTool tool;
+    tool.type = type;
+    tool.diameter = diameter;
+    tool.fluteLength = flutes;
+    tool.buildToolProfile();
+    return tool;
+}
+
 std::shared_ptr<CompressData> slabWithTool(float cell)
 {
     auto data = std::make_shared<CompressData>(CompressVolume(20.0f, 20.0f, 10.0f, cell, false));
-    gcode::CncTool tool;
-    tool.type = "flat end";
-    tool.diameter = 2;
-    tool.fluteLength = 20;
-    tool.buildToolProfile();
+    const gcode::CncTool tool = cutter("flat end", 2, 20);
     data->cuttingToolMaps[1][0] =
         buildToolMap(tool, cell, kRadialSegments, toolAxisDirection(0, false));
     return data;
@@ -262,11 +269,7 @@ TEST(ToolSweep, ARaisedStopFlagAbandonsTheStep)
 TEST(ToolSweep, RecordsWhereTheShankMeetsMaterialWithoutCutting)
 {
     auto data = slabWithTool(0.1f);
-    gcode::CncTool shank;
-    shank.type = "flat end";
-    shank.diameter = 2;
-    shank.fluteLength = 2;
-    shank.buildToolProfile();
+    const gcode::CncTool shank = cutter("flat end", 2, 2);
     data->partMaps[Shank][1][0] =
         buildShankMap(shank, 8, 0, 0.1f, kRadialSegments, toolAxisDirection(0, false));
     data->ensureCollisionChannel(Shank);
@@ -291,11 +294,7 @@ CompressData mixedCuts(bool solid)
         std::array<CompressData, 2> out;
         for (const bool own : {false, true}) {
             auto data = slabWithTool(0.2f);
-            gcode::CncTool shortEnd;
-            shortEnd.type = "flat end";
-            shortEnd.diameter = 2;
-            shortEnd.fluteLength = 2;
-            shortEnd.buildToolProfile();
+            const gcode::CncTool shortEnd = cutter("flat end", 2, 2);
             ToolDexelMap &map = data->cuttingToolMaps[2][0];
             map = buildToolMap(shortEnd, 0.2f, kRadialSegments, toolAxisDirection(0, false));
             if (!own) {
@@ -406,11 +405,7 @@ namespace {
 CompressData ballRaster(float flutes, float depth, int rows = 30, float stepover = 0.33f)
 {
     CompressData data(CompressVolume(12.0f, 12.0f, 10.0f, 0.1f, false));
-    gcode::CncTool tool;
-    tool.type = "ball nose";
-    tool.diameter = 2;
-    tool.fluteLength = flutes;
-    tool.buildToolProfile();
+    const gcode::CncTool tool = cutter("ball nose", 2, flutes);
     data.cuttingToolMaps[1][0] =
         buildToolMap(tool, 0.1f, kRadialSegments, toolAxisDirection(0, false));
     add(data, move("G0", 0, 0, 15));
@@ -513,11 +508,7 @@ CompressData steppedRaster(float diameter)
 {
     constexpr float cell = 0.125f;
     CompressData data(CompressVolume(16.0f, 8.0f, 8.0f, cell, false));
-    gcode::CncTool tool;
-    tool.type = "ball nose";
-    tool.diameter = diameter;
-    tool.fluteLength = 20;
-    tool.buildToolProfile();
+    const gcode::CncTool tool = cutter("ball nose", diameter, 20);
     data.cuttingToolMaps[1][0] =
         buildToolMap(tool, cell, kRadialSegments, toolAxisDirection(0, false));
     add(data, move("G0", 1, 1, 12));
@@ -740,11 +731,7 @@ TEST(ToolSweep, LevelBallMovesCutTogetherLeaveWhatEachCutAloneLeaves)
 {
     const auto make = [] {
         CompressData data(CompressVolume(12.0f, 10.0f, 10.0f, 0.05f, false));
-        gcode::CncTool tool;
-        tool.type = "ball nose";
-        tool.diameter = 3;
-        tool.fluteLength = 20;
-        tool.buildToolProfile();
+        const gcode::CncTool tool = cutter("ball nose", 3, 20);
         data.cuttingToolMaps[1][0] =
             buildToolMap(tool, data.cellSize, kRadialSegments, toolAxisDirection(0, false));
         // A U whose lower rows the sides reach apart, a bowtie, a move lower down and the U's
