@@ -301,18 +301,27 @@ PathsD GrowRegionCoverByGroups(const PathsD &region, double delta, int precision
 
 namespace {
 
-PathsD inflateByColumns(const PathsD &paths, double delta, JoinType joinType, EndType endType,
-                        double miterLimit, int precision, double arcTolerance,
-                        const char *operation, bool seamless)
+// With smallArea, none once a column proves a ring smaller than it (never seamless).
+std::optional<PathsD> inflateByColumns(const PathsD &paths, double delta, JoinType joinType,
+                                       EndType endType, double miterLimit, int precision,
+                                       double arcTolerance, const char *operation, bool seamless,
+                                       std::optional<double> smallArea = std::nullopt)
 {
     const double scale = Bridge::offsetScale(precision, operation);
     if (delta == 0.0)
         return paths;
     const ClipperLib::Paths in = Bridge::toEngine(paths, scale, operation);
-    return Bridge::fromEngine(Bridge::inflateByColumns(in, delta * scale, joinType, endType,
-                                                       miterLimit, arcTolerance * scale,
-                                                       operation, seamless),
-                              scale);
+    if (!smallArea)
+        return Bridge::fromEngine(Bridge::inflateByColumns(in, delta * scale, joinType, endType,
+                                                           miterLimit, arcTolerance * scale,
+                                                           operation, seamless),
+                                  scale);
+    const std::optional<ClipperLib::Paths> out = Bridge::inflateByColumnsUnlessSmallRing(
+        in, delta * scale, joinType, endType, miterLimit, arcTolerance * scale, operation,
+        *smallArea * scale * scale);
+    if (!out)
+        return std::nullopt;
+    return Bridge::fromEngine(*out, scale);
 }
 
 } // namespace
@@ -320,32 +329,23 @@ PathsD inflateByColumns(const PathsD &paths, double delta, JoinType joinType, En
 PathsD InflatePathsByColumns(const PathsD &paths, double delta, JoinType joinType, EndType endType,
                              double miterLimit, int precision, double arcTolerance)
 {
-    return inflateByColumns(paths, delta, joinType, endType, miterLimit, precision, arcTolerance,
-                            "InflatePathsByColumns", false);
+    return *inflateByColumns(paths, delta, joinType, endType, miterLimit, precision, arcTolerance,
+                             "InflatePathsByColumns", false);
 }
 
 std::optional<PathsD> InflatePathsByColumnsUnlessSmallRing(const PathsD &paths, double delta,
                                                            int precision, double smallArea)
 {
-    const char *operation = "InflatePathsByColumnsUnlessSmallRing";
-    const double scale = Bridge::offsetScale(precision, operation);
-    if (delta == 0.0)
-        return paths;
-    const ClipperLib::Paths in = Bridge::toEngine(paths, scale, operation);
-    std::optional<ClipperLib::Paths> out = Bridge::inflateByColumnsUnlessSmallRing(
-        in, delta * scale, JoinType::Round, EndType::Polygon, 2.0, 0.0, operation,
-        smallArea * scale * scale);
-    if (!out)
-        return std::nullopt;
-    return Bridge::fromEngine(*out, scale);
+    return inflateByColumns(paths, delta, JoinType::Round, EndType::Polygon, 2.0, precision, 0.0,
+                            "InflatePathsByColumnsUnlessSmallRing", false, smallArea);
 }
 
 PathsD InflatePathsByColumnsAsOneRun(const PathsD &paths, double delta, JoinType joinType,
                                      EndType endType, double miterLimit, int precision,
                                      double arcTolerance)
 {
-    return inflateByColumns(paths, delta, joinType, endType, miterLimit, precision, arcTolerance,
-                            "InflatePathsByColumnsAsOneRun", true);
+    return *inflateByColumns(paths, delta, joinType, endType, miterLimit, precision, arcTolerance,
+                             "InflatePathsByColumnsAsOneRun", true);
 }
 
 double InflatedAreaByColumns(const PathsD &paths, double delta, JoinType joinType,

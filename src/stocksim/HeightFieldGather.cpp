@@ -379,32 +379,61 @@ std::uint64_t cutFromAbove(DexelColumn &column, float &top, float bottom)
 // The cuts are data.pendingCuts'.
 namespace {
 
+// Work on memory fetched ahead: each item is done once kAhead more have been asked for, so
+// what it touches has come by then instead of one miss after another.
+template <typename Item, typename Do> class FetchedAhead
+{
+public:
+    static constexpr std::size_t kAhead = 64;
+    explicit FetchedAhead(Do work) : m_do(work) {}
+    void ask(const Item &item)
+    {
+        Item &slot = m_items[m_asked % kAhead];
+        if (m_asked >= kAhead)
+            m_do(slot);
+        slot = item;
+        ++m_asked;
+    }
+    // The items still waiting.
+    void finish()
+    {
+        for (std::size_t i = m_asked > kAhead ? m_asked - kAhead : 0; i < m_asked; ++i)
+            m_do(m_items[i % kAhead]);
+        m_asked = 0;
+    }
+
+private:
+    Do m_do;
+    std::array<Item, kAhead> m_items;
+    std::size_t m_asked = 0;
+};
+
 // flushPending's cut of rows [y0, y1) of the spans, leaving them as they are.
 std::uint64_t flushRows(CompressData &data, const PendingRect &pending, std::int64_t y0,
                         std::int64_t y1)
 {
     const std::int64_t cx = std::int64_t(data.countX);
     std::uint64_t merged = 0;
-    // The columns to cut are found on the compact fields first and fetched ahead, each cut
-    // once kAhead more have been asked for, so its record has come by then instead of one miss
-    // after another. Each column is cut on its own: the order among them changes nothing.
+    // The columns to cut are found on the compact fields first and their records fetched
+    // ahead. Each column is cut on its own: the order among them changes nothing.
     struct Due
     {
         DexelColumn *column;
         float *top;
         float bottom;
     };
-    constexpr std::size_t kAhead = 64;
-    std::array<Due, kAhead> due;
-    std::size_t asked = 0;
-    // Columns known by their tops take one float written, on one line: fetched ahead the same.
+    const auto cut = [&merged](const Due &d) {
+        merged += cutFromAbove(*d.column, *d.top, d.bottom);
+    };
+    FetchedAhead<Due, decltype(cut)> due(cut);
+    // Columns known by their tops take one float written, on one line.
     struct Low
     {
         float *high;
         float bottom;
     };
-    std::array<Low, kAhead> lows;
-    std::size_t lowered = 0;
+    const auto lower = [](const Low &l) { *l.high = l.bottom; };
+    FetchedAhead<Low, decltype(lower)> lows(lower);
     const bool known = data.columnKinds.size() == data.columns.size();
     for (std::int64_t y = y0; y < y1; ++y) {
         const auto span = pending.span(y);
@@ -422,11 +451,7 @@ std::uint64_t flushRows(CompressData &data, const PendingRect &pending, std::int
                     tops[k] = bottom;
                     float *high = &columns[k].segments[0][1];
                     __builtin_prefetch(high, 1);
-                    Low &slot = lows[lowered % kAhead];
-                    if (lowered >= kAhead)
-                        *slot.high = slot.bottom;
-                    slot = {high, bottom};
-                    ++lowered;
+                    lows.ask({high, bottom});
                     continue;
                 }
                 // Through the bottom: cut as records are.
@@ -436,19 +461,11 @@ std::uint64_t flushRows(CompressData &data, const PendingRect &pending, std::int
             __builtin_prefetch(record, 1);
             // The count and the first piece may straddle two lines.
             __builtin_prefetch(record + 2 * sizeof(float) + sizeof(std::int32_t), 1);
-            Due &slot = due[asked % kAhead];
-            if (asked >= kAhead)
-                merged += cutFromAbove(*slot.column, *slot.top, slot.bottom);
-            slot = {columns + k, tops + k, bottom};
-            ++asked;
+            due.ask({columns + k, tops + k, bottom});
         }
     }
-    for (std::size_t i = asked > kAhead ? asked - kAhead : 0; i < asked; ++i) {
-        const Due &slot = due[i % kAhead];
-        merged += cutFromAbove(*slot.column, *slot.top, slot.bottom);
-    }
-    for (std::size_t i = lowered > kAhead ? lowered - kAhead : 0; i < lowered; ++i)
-        *lows[i % kAhead].high = lows[i % kAhead].bottom;
+    due.finish();
+    lows.finish();
     return merged;
 }
 

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <utility>
 
 // The height stamps of the top-side cut: per tool map, the bottoms its placements cut to.
 namespace stocksim {
@@ -179,8 +178,8 @@ bool heightFieldApplies(const CompressData &data, const PreparedMove &move,
 
 void prepareColumnTops(CompressData &data)
 {
-    // The cut writes the records from here on, through the tops or not.
-    const bool box = std::exchange(data.wholeBox, false);
+    // The step clears the mark once this is done: its cuts write the records from then on.
+    const bool box = data.wholeBox;
     if (data.columnTops.size() == data.columns.size() &&
         data.pendingCuts.size() == data.columns.size())
         return;
