@@ -38,6 +38,7 @@
 #include <cctype>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -354,6 +355,22 @@ QImage gerbvPicture(const QString &gerbv, const QString &path, const Window &w, 
     return QImage(png);
 }
 
+// gerbv's picture of the window as a raster, or none with the reason in error.
+std::optional<Raster> viewersRaster(const QString &gerbv, const QString &path, const Window &w,
+                                    const QString &png, std::string &error)
+{
+    const QImage image = gerbvPicture(gerbv, path, w, png, error);
+    if (image.isNull())
+        return std::nullopt;
+    if (image.width() != w.columns || image.height() != w.rows) {
+        error = "the picture is " + std::to_string(image.width()) + " x " +
+                std::to_string(image.height()) + " pixels, not " + std::to_string(w.columns) +
+                " x " + std::to_string(w.rows);
+        return std::nullopt;
+    }
+    return fromImage(image);
+}
+
 // The Excellon file rewritten line by line into dir.
 template <typename F> QString rewritten(const QString &path, const QTemporaryDir &dir, F edit)
 {
@@ -617,12 +634,10 @@ TEST(GerbvRasterCells, KicadPourOnCellsOfEverySizeMatchesTheViewersPicture)
     ASSERT_FALSE(e.empty());
     const Window w = windowAround(e, 300);
     std::string error;
-    const QImage image =
-        gerbvPicture(gerbv, path, w, dir.filePath(QStringLiteral("picture.png")), error);
-    ASSERT_FALSE(image.isNull()) << error;
-    ASSERT_EQ(image.width(), w.columns);
-    ASSERT_EQ(image.height(), w.rows);
-    const Raster picture = fromImage(image);
+    const std::optional<Raster> viewers =
+        viewersRaster(gerbv, path, w, dir.filePath(QStringLiteral("picture.png")), error);
+    ASSERT_TRUE(viewers) << error;
+    const Raster &picture = *viewers;
 
     // Cells of every size from a few pads' points to several thousand, the default among them;
     // by clusters (as the program merges) and as one set, and the whole layer in one run.
@@ -676,12 +691,10 @@ TEST(GerbvRasterCells, StacksCutOutBesideALongStrokeMatchTheViewersPicture)
     ASSERT_FALSE(e.empty());
     const Window w = windowAround(e, 300);
     std::string error;
-    const QImage image =
-        gerbvPicture(gerbv, path, w, dir.filePath(QStringLiteral("picture.png")), error);
-    ASSERT_FALSE(image.isNull()) << error;
-    ASSERT_EQ(image.width(), w.columns);
-    ASSERT_EQ(image.height(), w.rows);
-    const Raster picture = fromImage(image);
+    const std::optional<Raster> viewers =
+        viewersRaster(gerbv, path, w, dir.filePath(QStringLiteral("picture.png")), error);
+    ASSERT_TRUE(viewers) << error;
+    const Raster &picture = *viewers;
     const Raster ours = rasterize(shapes, w);
     const Comparison c = compare(picture, ours);
     EXPECT_GT(c.theirs, 0);
