@@ -450,7 +450,7 @@ void ShapeRun::joinCut(GroupCut &cut)
 {
     if (!cut.stored)
         return;
-    m_out.passParams.push_back(cut.params);
+    m_out.passParams.push_back(std::move(cut.params));
     if (cut.passes) {
         m_out.passes[m_layer].push_back(std::move(cut.passes));
         m_out.processingTime += cut.time;
@@ -639,9 +639,11 @@ std::int32_t ShapeRun::runFurtherTools(std::int32_t total)
 OperationResult ShapeRun::run()
 {
     m_job.throwIfCancelled();
+    // The result is handed over, not copied (a board's passes and their requests): a run is
+    // run once.
     auto refuse = [this](std::int32_t code) {
         m_out.code = code;
-        return m_out;
+        return std::move(m_out);
     };
     const bool perGroupDepths = m_in.depths != GroupDepths::Request;
     const bool oneLayer = m_in.levels == LevelPasses::OneLayer;
@@ -699,7 +701,7 @@ OperationResult ShapeRun::run()
         << "shape run of kind " << kind << ": " << groups.size() << " regions, " << m_toolCount
         << " tools, " << passes << " passes, " << m_out.uncutShapes.size()
         << " outlines uncut, code " << m_out.code;
-    return m_out;
+    return std::move(m_out);
 }
 
 } // namespace
