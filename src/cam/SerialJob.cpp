@@ -8,8 +8,20 @@ bool SerialJob::cancelled() const
 {
     if (m_stopped.load(std::memory_order_relaxed))
         return true;
-    const std::unique_lock<std::mutex> lock(m_asking, std::try_to_lock);
-    if (!lock.owns_lock() || !m_whole.cancelled())
+    if (m_asking.load(std::memory_order_relaxed) ||
+        m_asking.exchange(true, std::memory_order_acquire))
+        return false;
+    struct Done
+    {
+        std::atomic<bool> &asking;
+        ~Done() { asking.store(false, std::memory_order_release); }
+    };
+    bool stop = false;
+    {
+        const Done done{m_asking};
+        stop = m_whole.cancelled();
+    }
+    if (!stop)
         return false;
     m_stopped.store(true, std::memory_order_relaxed);
     return true;

@@ -41,6 +41,9 @@ namespace {
 using Groups = std::vector<std::vector<const LineShape *>>;
 
 // What one group's cut adds to the run, joined in the groups' order.
+// The moves from which a group's time is summed on a worker beside its preview's pieces.
+constexpr std::size_t kMovesTimedAside = 4096;
+
 struct GroupCut
 {
     // Whether the group reached its passes (its request is then kept).
@@ -439,6 +442,14 @@ void ShapeRun::storePasses(const PathGenParams &params, PathHelper *helper, bool
              : mergeRepeatedTravels(std::move(helper->moves)));
     if (merged->empty())
         return;
+    // A small region's time is summed here: handed to a worker (a copy of the request, the
+    // queue's lock, a wake-up) for each of a board's thousands of regions, it cost more than
+    // the sum.
+    if (merged->size() < kMovesTimedAside) {
+        cut.passes = std::make_shared<const Toolpath>(previewSegments(*merged));
+        cut.time = estimateMachiningTime(*merged, params);
+        return;
+    }
     // The time is summed beside the preview's pieces; on a short list whoever asks first runs it.
     geometry::SideTask<double> time(std::function<double()>(
         [merged, params] { return estimateMachiningTime(*merged, params); }));
@@ -450,7 +461,7 @@ void ShapeRun::joinCut(GroupCut &cut)
 {
     if (!cut.stored)
         return;
-    m_out.passParams.push_back(cut.params);
+    m_out.passParams.push_back(std::move(cut.params));
     if (cut.passes) {
         m_out.passes[m_layer].push_back(std::move(cut.passes));
         m_out.processingTime += cut.time;
@@ -524,8 +535,13 @@ void ShapeRun::cutGroupsSideBySide(const Groups &groups, PathGenParams &params, 
         if (!last && runAt() - told.load() < m_in.progressStep)
             return;
         // Told under the lock, which the step makes rare, from the sum as it stands then: the
-        // reports keep their order and never go back.
-        const std::lock_guard<std::mutex> lock(telling);
+        // reports keep their order and never go back. A step that finds one being told is
+        // left to it and those after (the last one waits): the lanes queued on each other.
+        std::unique_lock<std::mutex> lock(telling, std::defer_lock);
+        if (last)
+            lock.lock();
+        else if (!lock.try_lock())
+            return;
         const double at = runAt();
         if (!last && at - told.load() < m_in.progressStep)
             return;
@@ -634,9 +650,11 @@ std::int32_t ShapeRun::runFurtherTools(std::int32_t total)
 OperationResult ShapeRun::run()
 {
     m_job.throwIfCancelled();
+    // The result is handed over, not copied (a board's passes and their requests): a run is
+    // run once.
     auto refuse = [this](std::int32_t code) {
         m_out.code = code;
-        return m_out;
+        return std::move(m_out);
     };
     const bool perGroupDepths = m_in.depths != GroupDepths::Request;
     const bool oneLayer = m_in.levels == LevelPasses::OneLayer;
@@ -694,7 +712,7 @@ OperationResult ShapeRun::run()
         << "shape run of kind " << kind << ": " << groups.size() << " regions, " << m_toolCount
         << " tools, " << passes << " passes, " << m_out.uncutShapes.size()
         << " outlines uncut, code " << m_out.code;
-    return m_out;
+    return std::move(m_out);
 }
 
 } // namespace

@@ -76,6 +76,27 @@ TEST(ThreadPool, APoolOfOneRunsItsTasksInSubmissionOrder)
     EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
 }
 
+// What a task holds is let go outside the pool's lock: a hold whose end posts to the same pool
+// (a stage's state posting its next step) would wait on the lock its own drainer holds.
+TEST(ThreadPool, WhatATaskHoldsIsLetGoOutsideThePoolsLock)
+{
+    struct PostsWhenDropped
+    {
+        ThreadPool &pool;
+        std::promise<void> &posted;
+        ~PostsWhenDropped()
+        {
+            pool.enqueue([&posted = posted] { posted.set_value(); });
+        }
+    };
+    ThreadPool pool(1);
+    std::promise<void> posted;
+    std::future<void> ran = pool.enqueue(
+        [hold = std::make_shared<PostsWhenDropped>(PostsWhenDropped{pool, posted})] {});
+    ran.get();
+    posted.get_future().get();
+}
+
 thread_local bool seenByPool = false;
 
 // Pools made per pass, also from several threads at once, share one bounded set of workers:

@@ -10,7 +10,9 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 TEST(SceneGraph, FreshSceneHasNoCurrentNodeAndLeavesAnEmptyCoordinateLayer)
 {
@@ -93,6 +95,48 @@ TEST_F(SceneTest, MoveReparentOfATopLevelMeshTakesItOutOfItsLayer)
     EXPECT_EQ(m->parent, p);
     EXPECT_FLOAT_EQ(m->localMatrix[3].x, 6.0f);
     // Freed once, by its new parent.
+}
+
+// Attached to the node, a mesh leaves the layer that held it, and one that no layer holds (new,
+// or out of the scene in a command's hold) comes in without a second place: each is then the
+// node's once, and freed once.
+TEST_F(SceneTest, AnAttachedMeshIsTheNodesOnceWhereverItCameFrom)
+{
+    for (const int kind : {MeshKind::Ordinary, MeshKind::NotPickable}) {
+        SCOPED_TRACE(kind);
+        auto *fresh = new CountedMesh("fresh", kind);
+        auto *inLayer = new CountedMesh("inLayer", kind);
+        ASSERT_TRUE(scene->addToLayer("loose", inLayer));
+        auto *held = new CountedMesh("held", kind);
+        ASSERT_TRUE(scene->addToLayer("other", held));
+        scene->selection = {inLayer, held, fresh};
+        MeshRef hold = scene->removeMesh(held);
+        EXPECT_TRUE(scene->selection == (std::vector<Mesh *>{inLayer, fresh}));
+        for (Mesh *m : {static_cast<Mesh *>(fresh), static_cast<Mesh *>(inLayer),
+                        static_cast<Mesh *>(held)}) {
+            EXPECT_EQ(scene->attachToAxisNode(m), m);
+            EXPECT_EQ(scene->attachToAxisNode(m), m);
+            EXPECT_EQ(m->parent, node());
+            const std::vector<MeshRef> &top = scene->layers.at("Coordinate");
+            EXPECT_EQ(std::count(top.begin(), top.end(), m), 0);
+        }
+        EXPECT_EQ(scene->layers.count("loose"), 0u);
+        EXPECT_EQ(scene->layers.count("other"), 0u);
+        EXPECT_TRUE(scene->selection.empty());
+        std::vector<Mesh *> under = node()->children;
+        under.insert(under.end(), node()->toolpathMeshes.begin(), node()->toolpathMeshes.end());
+        for (Mesh *m :
+             {static_cast<Mesh *>(fresh), static_cast<Mesh *>(inLayer), static_cast<Mesh *>(held)})
+            EXPECT_EQ(std::count(under.begin(), under.end(), m), 1);
+        hold.reset();
+        EXPECT_EQ(CountedMesh::alive, 3);
+        for (Mesh *m : {static_cast<Mesh *>(fresh), static_cast<Mesh *>(inLayer),
+                        static_cast<Mesh *>(held)}) {
+            node()->remove(m);
+            delete m;
+        }
+        EXPECT_EQ(CountedMesh::alive, 0);
+    }
 }
 
 TEST_F(SceneTest, CopyReparentGivesTheCopyItsOwnGeometryAndMaterial)

@@ -27,9 +27,12 @@ public:
 
 private:
     JobContext &m_whole;
-    mutable std::mutex m_asking;
     mutable std::atomic<bool> m_stopped{false};
-    std::mutex m_telling;
+    // Held by the thread asking the whole. A line of its own, and only read by a thread that
+    // finds it held: every worker took it between its rings, and the stop flag and this
+    // object's other fields were missed from every cache with it.
+    alignas(64) mutable std::atomic<bool> m_asking{false};
+    alignas(64) std::mutex m_telling;
     double m_last = 0.0;
 };
 

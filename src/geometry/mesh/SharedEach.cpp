@@ -68,18 +68,22 @@ struct SharedEach::State
     }
 
     // The next task to begin, or none once stopped. Without the lock: with many short tasks
-    // the threads taking them queued on it. Counted as running first, so a waiter that sees
-    // none running after a stop sees every task begun before it.
-    bool begin(std::size_t &k)
+    // the threads taking them queued on it. The thread is counted as running while it takes
+    // (from before its first task to after its last, not for each: every task's count and
+    // uncount were the stage's busiest line), so a waiter that sees none running after a stop
+    // sees every task begun before it.
+    bool enter()
     {
         if (next.load() >= count)
             return false;
         running.fetch_add(1);
+        return true;
+    }
+
+    bool begin(std::size_t &k)
+    {
         k = next.fetch_add(1);
-        if (k < count)
-            return true;
-        end();
-        return false;
+        return k < count;
     }
 
     void end()
@@ -95,6 +99,8 @@ struct SharedEach::State
 
     void take(const std::function<void(double)> *check, double from, double to)
     {
+        if (!enter())
+            return;
         std::size_t k = 0;
         while (begin(k)) {
             try {
@@ -115,8 +121,8 @@ struct SharedEach::State
                     throw;
                 return;
             }
-            end();
         }
+        end();
     }
 
     // Until no task is running. With a check, it is asked between waits and may throw;

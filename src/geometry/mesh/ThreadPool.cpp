@@ -153,6 +153,9 @@ void ThreadPool::drain(const std::shared_ptr<State> &state)
         lock.unlock();
         // A packaged task keeps what its callable throws for the future.
         task();
+        // Let go of what the task held (often the last hold on a stage's state) before the
+        // lock: freed under it, every worker and poster of the pool queued behind that.
+        task = nullptr;
         lock.lock();
     }
     --state->drainers;

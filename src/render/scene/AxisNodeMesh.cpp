@@ -40,7 +40,10 @@ void AxisNodeMesh::add(Mesh *child)
         Mesh::add(child);
         return;
     }
-    if (std::find(toolpathMeshes.begin(), toolpathMeshes.end(), child) != toolpathMeshes.end())
+    // Only a child of this node is among its paths: a board's previews, each new, were each
+    // looked for through the ones placed before.
+    if (child->parent == this &&
+        std::find(toolpathMeshes.begin(), toolpathMeshes.end(), child) != toolpathMeshes.end())
         return;
     if (child->parent && child->parent != this)
         child->parent->remove(child);

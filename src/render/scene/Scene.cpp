@@ -131,8 +131,12 @@ Mesh *Scene::attachToAxisNode(Mesh *mesh)
             auto *node = dynamic_cast<AxisNodeMesh *>(m.get());
             if (!node || !mesh || mesh == node)
                 return nullptr;
-            // A top-level mesh leaves its layer for the node.
-            MeshRef hold = mesh->parent ? MeshRef(mesh) : removeMesh(mesh);
+            // A top-level mesh leaves its layer for the node. One nothing holds is in no layer
+            // (each holds its meshes): a board's previews, made fresh, were each looked for
+            // through tens of thousands of its loops.
+            MeshRef hold = mesh->parent          ? MeshRef(mesh)
+                           : mesh->refCount == 0 ? (forgetSelected(mesh), MeshRef(mesh))
+                                                 : removeMesh(mesh);
             node->add(mesh);
             return mesh;
         }
@@ -250,16 +254,21 @@ std::string Scene::layerOf(Mesh *mesh) const
     return {};
 }
 
-MeshRef Scene::removeMesh(Mesh *mesh)
+void Scene::forgetSelected(Mesh *mesh)
 {
-    if (!mesh)
-        return {};
-    MeshRef hold(mesh);
     // The selection does not own: a mesh that leaves the scene leaves it too,
     // so it never points at a mesh its holder has freed.
     mesh->traverse([this](Mesh *m) {
         selection.erase(std::remove(selection.begin(), selection.end(), m), selection.end());
     });
+}
+
+MeshRef Scene::removeMesh(Mesh *mesh)
+{
+    if (!mesh)
+        return {};
+    MeshRef hold(mesh);
+    forgetSelected(mesh);
     if (mesh->parent) {
         mesh->parent->remove(mesh);
         return hold;

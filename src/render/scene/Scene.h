@@ -276,6 +276,8 @@ private:
     std::vector<MeshRef> &layerList(const std::string &name);
     // addToLayer past its check.
     void placeInLayer(std::string layer, Mesh *mesh);
+    // Takes the mesh and everything below it out of the selection.
+    void forgetSelected(Mesh *mesh);
     // Whether the pick's filter mode and view mode let a picked mesh through.
     bool keepsPicked(const Mesh *mesh) const;
     void transformTargets(const std::vector<Mesh *> &targets, const glm::mat4 &delta);
