@@ -673,6 +673,22 @@ TEST(ColumnAreaBounds, EachColumnKeepsNoMoreThanItsBound)
          {intRing({{0, 0}, {1, 0}, {1, 1}}), intRing({{5, 0}, {8, 0}, {8, 2}}),
           intRing({{20, 20}, {22, 20}, {21, 23}})},
          {1, 3, 5, 7, 21}},
+        // Edges along lines and a little off them on either side, where an edge's strip
+        // lies mostly in one column: a bar, a plate with a slot, and a frame's hole.
+        {"bar beside lines",
+         {intRing({{0, 0}, {20000, 0}, {20000, 600}, {0, 600}})},
+         {-700, -1, 1, 300, 599, 601, 1800, 19999, 20000, 20240, 21000}},
+        {"plate with a slot",
+         {intRing({{0, 0}, {12000, 0}, {12000, 9000}, {0, 9000}}),
+          intRing({{3000, 2000}, {9000, 2000}, {9000, 2500}, {3000, 2500}}, true)},
+         {2000, 2999, 3001, 3300, 6000, 8760, 9000, 9250}},
+        {"diamond",
+         {intRing({{0, -5000}, {5000, 0}, {0, 5000}, {-5000, 0}})},
+         {-5600, -5001, -4999, -1000, 0, 2500, 4990, 5001, 5300}},
+        {"slanted frame",
+         {intRing({{0, 0}, {9000, 1000}, {8000, 9000}, {-1000, 8000}}),
+          intRing({{1500, 1700}, {7300, 2400}, {6700, 7400}, {800, 6800}}, true)},
+         {-1000, 700, 800, 1500, 1600, 6700, 7300, 7400, 8000, 9000}},
     };
     for (const Fixture &f : fixtures)
         for (const double delta : {0.5, 1.0, 3.0, 10.0, 250.0, 1200.0}) {

@@ -530,6 +530,47 @@ std::vector<EdgeRun> edgeRuns(const ClipperLib::Paths &rings)
     return runs;
 }
 
+// The area of the strip r wide on the outer side of the edge a-b (its right: what the rings
+// wind over lies on their edges' left) that lies in lo <= x <= hi.
+long double stripInColumn(long double ax, long double ay, long double bx, long double by,
+                          long double edge, long double r, long double lo, long double hi)
+{
+    const long double nx = (by - ay) / edge * r, ny = (ax - bx) / edge * r;
+    long double xs[8] = {ax, bx, bx + nx, ax + nx}, ys[8] = {ay, by, by + ny, ay + ny};
+    long double cx[8], cy[8];
+    int n = 4;
+    // Keeps the side of x = at where side * (x - at) >= 0.
+    const auto clip = [&](long double at, long double side) {
+        int m = 0;
+        for (int i = 0; i < n; ++i) {
+            const int j = (i + 1) % n;
+            const long double si = side * (xs[i] - at), sj = side * (xs[j] - at);
+            if (si >= 0) {
+                cx[m] = xs[i];
+                cy[m++] = ys[i];
+            }
+            if ((si < 0) != (sj < 0)) {
+                const long double t = si / (si - sj);
+                cx[m] = at;
+                cy[m++] = ys[i] + t * (ys[j] - ys[i]);
+            }
+        }
+        n = m;
+        std::copy(cx, cx + m, xs);
+        std::copy(cy, cy + m, ys);
+    };
+    if (std::isfinite(lo))
+        clip(lo, 1);
+    if (std::isfinite(hi))
+        clip(hi, -1);
+    long double twice = 0.0L;
+    for (int i = 0; i < n; ++i) {
+        const int j = (i + 1) % n;
+        twice += xs[i] * ys[j] - xs[j] * ys[i];
+    }
+    return std::fabs(twice) / 2;
+}
+
 // The bound of column c of keptAreaBounds: the rings' contributions to the column in the rings'
 // and their edges' order, as a walk over all columns adds them, so that each column comes out
 // the same whichever thread works it out. A run of edges out of the column's reach adds
@@ -548,7 +589,7 @@ double columnBound(const ClipperLib::Paths &rings, const std::vector<EdgeRun> &r
     const auto reaches = [&](long double x0, long double x1) {
         return (lastColumn || hi >= x0 - r) && (firstColumn || lo < x1 + r);
     };
-    long double area = 0.0L, length = 0.0L, turn = 0.0L, concave = 0.0L;
+    long double area = 0.0L, length = 0.0L, strips = 0.0L, turn = 0.0L, concave = 0.0L;
     for (const EdgeRun &run : runs) {
         if (!reaches(static_cast<long double>(run.span.minX),
                      static_cast<long double>(run.span.maxX)))
@@ -565,6 +606,16 @@ double columnBound(const ClipperLib::Paths &rings, const std::vector<EdgeRun> &r
             const ClipperLib::IntPoint &next = ring[i + 1 == n ? 0 : i + 1];
             const long double dx = bx - ax, dy = by - ay;
             const long double edge = std::hypot(dx, dy);
+            if (edge > 0.0L) {
+                // The strip is wholly in the column unless it reaches past a line.
+                const long double nx = dy / edge * r;
+                const long double s0 = std::min(x0, std::min(ax, bx) + nx);
+                const long double s1 = std::max(x1, std::max(ax, bx) + nx);
+                if (s0 >= lo && s1 <= hi)
+                    strips += r * edge;
+                else if (s1 > lo && s0 < hi)
+                    strips += stripInColumn(ax, ay, bx, by, edge, r, lo, hi);
+            }
             if (dx != 0.0L) {
                 // The edge's part in the column, its area as the engine's sign takes it.
                 const long double u0 = std::max(x0, lo), u1 = std::min(x1, hi);
@@ -595,7 +646,7 @@ double columnBound(const ClipperLib::Paths &rings, const std::vector<EdgeRun> &r
         }
     }
     // Held in doubles, which round by far less than the slack the check allows.
-    return static_cast<double>(area + r * length + r * r / 2 * turn +
+    return static_cast<double>(area + strips + r * r / 2 * turn +
                                (length + r * turn + 2 * r * concave) / 2);
 }
 
@@ -607,8 +658,9 @@ double columnBound(const ClipperLib::Paths &rings, const std::vector<EdgeRun> &r
 // nearest boundary point q within r, q.x within r of the column: q inside an edge puts p in
 // the strip r wide on the edge's outer side, q at a vertex puts it in the wedge between the
 // normals of a convex vertex (where edges cross there is no such normal). So the growth in
-// the column is at most the column's integral of the winding, r times the edges' length in
-// the column widened by r, and r^2 / 2 times the convex turns there. Cutting a grown ring at
+// the column is at most the column's integral of the winding, the parts of the edges' strips
+// in the column (a strip near a line is cut there, not counted whole on both sides), and
+// r^2 / 2 times the convex turns there. Cutting a grown ring at
 // a line rounds its crossing by half a unit, a triangle of at most a quarter of the cut edge's
 // width. An edge cut at both lines, lo and hi, is cut the second time on the ring the first
 // cut rounded, its far crossing off by up to a unit: up to 0.75 (hi - lo) in all. Half the
