@@ -650,6 +650,19 @@ TEST(ColumnAreaBounds, EachColumnKeepsNoMoreThanItsBound)
         ClipperLib::Paths rings;
         std::vector<ClipperLib::cInt> lines;
     };
+    // A hole round a part of the region grown with round joins, as a level's holes are: many
+    // short edges, each turning a little against the region.
+    const auto roundedHole = [](ClipperLib::cInt x, ClipperLib::cInt y, double grow) {
+        ClipperLib::ClipperOffset offset(2.0, 20.0);
+        offset.AddPath(intRing({{x, y}, {x + 2500, y}, {x + 2500, y + 900}, {x, y + 900}}),
+                       ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+        ClipperLib::Paths grown;
+        offset.Execute(grown, grow);
+        ClipperLib::Path hole = grown.front();
+        if (ClipperLib::Area(hole) > 0)
+            std::reverse(hole.begin(), hole.end());
+        return hole;
+    };
     const std::vector<Fixture> fixtures{
         {"comb",
          {intRing({{0, 0}, {9000, 0}, {9000, 5000}, {7000, 5000}, {7000, 1000}, {5000, 1000},
@@ -673,6 +686,36 @@ TEST(ColumnAreaBounds, EachColumnKeepsNoMoreThanItsBound)
          {intRing({{0, 0}, {1, 0}, {1, 1}}), intRing({{5, 0}, {8, 0}, {8, 2}}),
           intRing({{20, 20}, {22, 20}, {21, 23}})},
          {1, 3, 5, 7, 21}},
+        // Edges along lines and a little off them on either side, where an edge's strip
+        // lies mostly in one column: a bar, a plate with a slot, and a frame's hole.
+        {"bar beside lines",
+         {intRing({{0, 0}, {20000, 0}, {20000, 600}, {0, 600}})},
+         {-700, -1, 1, 300, 599, 601, 1800, 19999, 20000, 20240, 21000}},
+        {"plate with a slot",
+         {intRing({{0, 0}, {12000, 0}, {12000, 9000}, {0, 9000}}),
+          intRing({{3000, 2000}, {9000, 2000}, {9000, 2500}, {3000, 2500}}, true)},
+         {2000, 2999, 3001, 3300, 6000, 8760, 9000, 9250}},
+        {"diamond",
+         {intRing({{0, -5000}, {5000, 0}, {0, 5000}, {-5000, 0}})},
+         {-5600, -5001, -4999, -1000, 0, 2500, 4990, 5001, 5300}},
+        // A round hole narrower than the growth, far from the lines: its edges are short
+        // beside the growth, and its strips overlap less than at an arc wider than it.
+        {"plate with a pinhole",
+         {intRing({{0, 0}, {40000, 0}, {40000, 40000}, {0, 40000}}),
+          [] {
+              ClipperLib::Path hole = intStar(20000, 20000, 800, 800, 32);
+              std::reverse(hole.begin(), hole.end());
+              return hole;
+          }()},
+         {10000, 30000}},
+        {"plate with rounded holes",
+         {intRing({{0, 0}, {12000, 0}, {12000, 9000}, {0, 9000}}), roundedHole(2000, 2000, 700),
+          roundedHole(6000, 5000, 1500)},
+         {1300, 2000, 2600, 3400, 4500, 5201, 6000, 7500, 9000, 10200}},
+        {"slanted frame",
+         {intRing({{0, 0}, {9000, 1000}, {8000, 9000}, {-1000, 8000}}),
+          intRing({{1500, 1700}, {7300, 2400}, {6700, 7400}, {800, 6800}}, true)},
+         {-1000, 700, 800, 1500, 1600, 6700, 7300, 7400, 8000, 9000}},
     };
     for (const Fixture &f : fixtures)
         for (const double delta : {0.5, 1.0, 3.0, 10.0, 250.0, 1200.0}) {

@@ -530,6 +530,49 @@ std::vector<EdgeRun> edgeRuns(const ClipperLib::Paths &rings)
     return runs;
 }
 
+// The area of the strip r wide on the outer side of the edge from a by (dx, dy), length
+// edge, that lies in lo <= x <= hi (its right: what the rings wind over lies on their edges'
+// left). Worked out from a, in doubles, which round by far less than the check's slack; none
+// when the strip is cut into more points than a rectangle cut twice has.
+std::optional<double> stripInColumn(double ax, double dx, double dy, double edge, double r,
+                                    double lo, double hi)
+{
+    const double nx = dy / edge * r, ny = -dx / edge * r;
+    double xs[8] = {0, dx, dx + nx, nx}, ys[8] = {0, dy, dy + ny, ny};
+    int n = 4;
+    // Keeps the side of x = at where side * (x - at) >= 0.
+    const auto clip = [&](double at, double side) {
+        double kx[8], ky[8];
+        int m = 0;
+        for (int i = 0; i < n; ++i) {
+            if (m + 2 > 8)
+                return false;
+            const int j = (i + 1) % n;
+            const double si = side * (xs[i] - at), sj = side * (xs[j] - at);
+            if (si >= 0) {
+                kx[m] = xs[i];
+                ky[m++] = ys[i];
+            }
+            if ((si < 0) != (sj < 0)) {
+                kx[m] = at;
+                ky[m++] = ys[i] + si / (si - sj) * (ys[j] - ys[i]);
+            }
+        }
+        n = m;
+        std::copy(kx, kx + m, xs);
+        std::copy(ky, ky + m, ys);
+        return true;
+    };
+    if ((std::isfinite(lo) && !clip(lo - ax, 1)) || (std::isfinite(hi) && !clip(hi - ax, -1)))
+        return std::nullopt;
+    double twice = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const int j = (i + 1) % n;
+        twice += xs[i] * ys[j] - xs[j] * ys[i];
+    }
+    return std::fabs(twice) / 2;
+}
+
 // The bound of column c of keptAreaBounds: the rings' contributions to the column in the rings'
 // and their edges' order, as a walk over all columns adds them, so that each column comes out
 // the same whichever thread works it out. A run of edges out of the column's reach adds
@@ -548,7 +591,14 @@ double columnBound(const ClipperLib::Paths &rings, const std::vector<EdgeRun> &r
     const auto reaches = [&](long double x0, long double x1) {
         return (lastColumn || hi >= x0 - r) && (firstColumn || lo < x1 + r);
     };
-    long double area = 0.0L, length = 0.0L, turn = 0.0L, concave = 0.0L;
+    long double area = 0.0L, length = 0.0L, strips = 0.0L, turn = 0.0L, concave = 0.0L;
+    // The last edge whose strip was counted, and whether the vertex it ends at is concave.
+    struct
+    {
+        std::size_t ring = 0, index = 0;
+        long double dx = 0, dy = 0, length = 0;
+    } last;
+    bool overlapsLast = false;
     for (const EdgeRun &run : runs) {
         if (!reaches(static_cast<long double>(run.span.minX),
                      static_cast<long double>(run.span.maxX)))
@@ -565,6 +615,48 @@ double columnBound(const ClipperLib::Paths &rings, const std::vector<EdgeRun> &r
             const ClipperLib::IntPoint &next = ring[i + 1 == n ? 0 : i + 1];
             const long double dx = bx - ax, dy = by - ay;
             const long double edge = std::hypot(dx, dy);
+            if (edge > 0.0L) {
+                if (x0 - r >= lo && x1 + r <= hi) {
+                    strips += r * edge;
+                } else {
+                    // The strip is wholly in the column unless it reaches past a line.
+                    const long double nx = dy / edge * r;
+                    const long double s0 = std::min(x0, std::min(ax, bx) + nx);
+                    const long double s1 = std::max(x1, std::max(ax, bx) + nx);
+                    if (s0 >= lo && s1 <= hi)
+                        strips += r * edge;
+                    else if (s1 > lo && s0 < hi)
+                        strips += stripInColumn(double(ax), double(dx), double(dy), double(edge),
+                                                double(r), double(lo), double(hi))
+                                      .value_or(double(r * edge));
+                }
+                // Past a concave vertex v turning by phi < 90 degrees the strips of its two
+                // edges, e1 and e2 (lengths l1, l2, outer normals n1, n2), overlap on its outer
+                // side. The far sides cross at a point of both when r tan(phi / 2) <= l1, l2,
+                // and v + t1 n1 and v + t2 n2 are in both for t1 = min(r, l2 / sin phi) and
+                // t2 = min(r, l1 / sin phi): the overlap holds their hull with v, of area
+                // r tan(phi / 2) (t1 + t2) / 2, all within 2r of v. Counted with e1 already, it
+                // is taken off e2's strip once it lies in the column.
+                if (overlapsLast && last.ring == run.ring && last.index + 1 == i &&
+                    ax - 2 * r >= lo && ax + 2 * r <= hi) {
+                    // In doubles: a vertex's kite rounds by far less than the check's slack.
+                    const double cross = double(last.dx * dy - last.dy * dx);
+                    const double dot = double(last.dx * dx + last.dy * dy);
+                    if (cross < 0 && dot > 0) {
+                        const double l1 = double(last.length), l2 = double(edge), R = double(r);
+                        const double both = l1 * l2;
+                        const double half = -cross / (both + dot);
+                        if (l1 >= R * half && l2 >= R * half) {
+                            // l / sin phi, sin phi = -cross / (l1 l2).
+                            const double over = both / -cross;
+                            const double t1 = std::min(R, l2 * over), t2 = std::min(R, l1 * over);
+                            strips -= R * half * (t1 + t2) / 2 * (1 - 1e-9);
+                        }
+                    }
+                }
+                last = {run.ring, i, dx, dy, edge};
+            }
+            overlapsLast = false;
             if (dx != 0.0L) {
                 // The edge's part in the column, its area as the engine's sign takes it.
                 const long double u0 = std::max(x0, lo), u1 = std::min(x1, hi);
@@ -589,13 +681,15 @@ double columnBound(const ClipperLib::Paths &rings, const std::vector<EdgeRun> &r
                     turn += std::atan2(cross, dot);
                 else if (cross == 0 && dot <= 0)
                     turn += kPi;
-                else if (cross < 0)
+                else if (cross < 0) {
                     concave += 1;
+                    overlapsLast = edge > 0.0L;
+                }
             }
         }
     }
     // Held in doubles, which round by far less than the slack the check allows.
-    return static_cast<double>(area + r * length + r * r / 2 * turn +
+    return static_cast<double>(area + strips + r * r / 2 * turn +
                                (length + r * turn + 2 * r * concave) / 2);
 }
 
@@ -607,8 +701,11 @@ double columnBound(const ClipperLib::Paths &rings, const std::vector<EdgeRun> &r
 // nearest boundary point q within r, q.x within r of the column: q inside an edge puts p in
 // the strip r wide on the edge's outer side, q at a vertex puts it in the wedge between the
 // normals of a convex vertex (where edges cross there is no such normal). So the growth in
-// the column is at most the column's integral of the winding, r times the edges' length in
-// the column widened by r, and r^2 / 2 times the convex turns there. Cutting a grown ring at
+// the column is at most the column's integral of the winding, the parts of the edges' strips
+// in the column (a strip near a line is cut there, not counted whole on both sides), and
+// r^2 / 2 times the convex turns there; and the strips' union is no larger than the first
+// strip and each next one less a part of it that the one before holds (past a concave vertex
+// a level's arcs turn at, most of it). Cutting a grown ring at
 // a line rounds its crossing by half a unit, a triangle of at most a quarter of the cut edge's
 // width. An edge cut at both lines, lo and hi, is cut the second time on the ring the first
 // cut rounded, its far crossing off by up to a unit: up to 0.75 (hi - lo) in all. Half the
