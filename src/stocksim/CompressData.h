@@ -14,23 +14,6 @@
 
 namespace stocksim {
 
-// Leaves the floats it makes as they come: for a field whose cells are set before they are
-// read, so sizing it costs no pass over the stock's columns.
-template <typename T> struct UnsetAllocator : std::allocator<T>
-{
-    template <typename U> struct rebind
-    {
-        using other = UnsetAllocator<U>;
-    };
-    UnsetAllocator() = default;
-    template <typename U> UnsetAllocator(const UnsetAllocator<U> &) noexcept {}
-    template <typename U> void construct(U *at) noexcept { ::new (static_cast<void *>(at)) U; }
-    template <typename U, typename... Args> void construct(U *at, Args &&...args)
-    {
-        ::new (static_cast<void *>(at)) U(std::forward<Args>(args)...);
-    }
-};
-
 // Tool number -> angle key (whole degrees 0..359) -> map.
 using ToolMapSet = std::map<std::int32_t, std::map<std::int32_t, ToolDexelMap>>;
 
@@ -59,9 +42,9 @@ struct CompressData : CompressVolume
     // The top-side cut's compact height field: for each column a height its material never
     // rises above, so a sweep that stays above it skips the column without reading it. Only
     // ever lowered while the block lives (cuts only remove); from the first cut, the box's
-    // height for a whole box (see columnKinds), else infinity until a sweep first reads the
-    // column.
-    std::vector<float> columnTops;
+    // height for a whole box (see columnKinds; a row written only once a cut reaches it, see
+    // columnRows), else infinity until a sweep first reads the column.
+    std::vector<float, UnsetAllocator<float>> columnTops;
     // Per column, the lowest cut from above a run of such moves asked for and the column has
     // not had yet, where a step's pending spans hold it (see sweep::PendingRect); anything
     // elsewhere. Sized with columnTops.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <thread>
 
 namespace stocksim {
 
@@ -103,6 +104,34 @@ void CompressVolume::setHeightRange(float low, float high)
     heightRangeLow = low;
     heightRangeHigh = high;
     heightRangeValid = true;
+}
+
+std::uint8_t *CompressVolume::kindsRow(std::uint64_t y, float *tops)
+{
+    std::uint8_t *kinds = columnKinds.data() + y * countX;
+    if (columnRows.empty())
+        return kinds;
+    std::uint8_t *state = columnRows.data() + y;
+    const std::uint8_t done = tops ? kRowWritten : kRowKinds;
+    for (;;) {
+        std::uint8_t was = __atomic_load_n(state, __ATOMIC_ACQUIRE);
+        if (was == kRowWritten || was == done)
+            return kinds;
+        if (was == kRowBusy) {
+            // Another worker writes it: a row takes it well under a microsecond.
+            std::this_thread::yield();
+            continue;
+        }
+        if (!__atomic_compare_exchange_n(state, &was, kRowBusy, false, __ATOMIC_ACQUIRE,
+                                         __ATOMIC_RELAXED))
+            continue;
+        if (was == kRowFresh)
+            std::fill(kinds, kinds + countX, kTopsAlone);
+        if (tops)
+            std::fill(tops, tops + countX, maxZ);
+        __atomic_store_n(state, tops ? kRowWritten : kRowKinds, __ATOMIC_RELEASE);
+        return kinds;
+    }
 }
 
 std::pair<float, float> ToolDexelMap::heightRange()

@@ -3,10 +3,29 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
 namespace stocksim {
+
+// Leaves the values it makes as they come: for a field whose cells are set before they are
+// read, so sizing it costs no pass over the stock's columns.
+template <typename T> struct UnsetAllocator : std::allocator<T>
+{
+    template <typename U> struct rebind
+    {
+        using other = UnsetAllocator<U>;
+    };
+    UnsetAllocator() = default;
+    template <typename U> UnsetAllocator(const UnsetAllocator<U> &) noexcept {}
+    template <typename U> void construct(U *at) noexcept { ::new (static_cast<void *>(at)) U; }
+    template <typename U, typename... Args> void construct(U *at, Args &&...args)
+    {
+        ::new (static_cast<void *>(at)) U(std::forward<Args>(args)...);
+    }
+};
 
 // Material of one vertical column: up to 20 intervals along Z (mm), ascending, not
 // overlapping (neighbours may touch). 164 bytes: previews and the preview worker copy the
@@ -100,10 +119,22 @@ public:
     // Of a block the cut knows by its tops (CompressData::columnTops), per column: kTopsAlone
     // while its material is the one interval [0, its top], so a cut from above reads nothing
     // of its record and writes only the top; kRecord once anything else may have cut it.
-    // Whatever writes a record otherwise marks it kRecord. Empty for other blocks.
+    // Whatever writes a record otherwise marks it kRecord (see kindsRow). Empty for other
+    // blocks.
     static constexpr std::uint8_t kRecord = 0;
     static constexpr std::uint8_t kTopsAlone = 1;
-    std::vector<std::uint8_t> columnKinds;
+    std::vector<std::uint8_t, UnsetAllocator<std::uint8_t>> columnKinds;
+    // Per row of such a block, how much of its kinds and of its CompressData::columnTops are
+    // written: a row no cut reaches is never written, and one is written just before it is
+    // read. A fresh row is all kTopsAlone at maxZ. Empty when every row is written.
+    static constexpr std::uint8_t kRowFresh = 0;
+    static constexpr std::uint8_t kRowBusy = 1;
+    static constexpr std::uint8_t kRowKinds = 2;
+    static constexpr std::uint8_t kRowWritten = 3;
+    std::vector<std::uint8_t> columnRows;
+    // Row y's kinds, written first if fresh, and with tops (row y of the tops) its tops too.
+    // Workers may ask for the same row side by side; each row is written once.
+    std::uint8_t *kindsRow(std::uint64_t y, float *tops = nullptr);
 
     std::size_t columnCount() const { return columns.size(); }
     DexelColumn &at(std::uint64_t x, std::uint64_t y) { return columns[y * countX + x]; }

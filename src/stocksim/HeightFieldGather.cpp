@@ -440,7 +440,8 @@ std::uint64_t flushRows(CompressData &data, const PendingRect &pending, std::int
         const float *cuts = data.pendingCuts.data() + y * cx;
         float *tops = data.columnTops.data() + y * cx;
         DexelColumn *columns = data.columns.data() + y * cx;
-        std::uint8_t *kinds = known ? data.columnKinds.data() + y * cx : nullptr;
+        std::uint8_t *kinds =
+            known && span[0] < span[1] ? data.kindsRow(std::uint64_t(y), tops) : nullptr;
         for (std::int64_t k = span[0]; k < span[1]; ++k) {
             const float bottom = cuts[k];
             if (!(bottom < tops[k]))

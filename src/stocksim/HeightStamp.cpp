@@ -187,9 +187,11 @@ void prepareColumnTops(CompressData &data)
     data.pendingCuts.resize(data.columns.size());
     if (box) {
         // Every column is [0, maxZ]: known without reading one, and lowered from above by
-        // writing its top alone.
-        data.columnTops.assign(data.columns.size(), data.maxZ);
-        data.columnKinds.assign(data.columns.size(), CompressVolume::kTopsAlone);
+        // writing its top alone. A row's tops and kinds are written as a cut first reaches
+        // it (CompressVolume::kindsRow), on memory it then reads at once.
+        data.columnTops.resize(data.columns.size());
+        data.columnKinds.resize(data.columns.size());
+        data.columnRows.assign(data.countY, CompressVolume::kRowFresh);
         return;
     }
     // No height at all to begin with: a patch then reads each column it reaches once and
@@ -197,6 +199,15 @@ void prepareColumnTops(CompressData &data)
     // which a program's first steps never reach.
     data.columnTops.assign(data.columns.size(), std::numeric_limits<float>::infinity());
     data.columnKinds.clear();
+    data.columnRows.clear();
+}
+
+float columnTopBound(const CompressData &data, std::size_t k)
+{
+    const std::size_t y = k / std::size_t(data.countX);
+    if (!data.columnRows.empty() && data.columnRows[y] != CompressVolume::kRowWritten)
+        return data.maxZ;
+    return data.columnTops[k];
 }
 
 } // namespace stocksim

@@ -217,7 +217,7 @@ std::uint64_t stampSolid(CompressVolume &volume, const ToolDexelMap &map, const 
                 p[2] + b[0][0] > column.segments[std::size_t(column.segmentCount - 1)][1])
                 return;
             if (!volume.columnKinds.empty())
-                volume.columnKinds[index] = CompressVolume::kRecord;
+                volume.kindsRow(std::uint64_t(y))[x] = CompressVolume::kRecord;
             tool.segmentCount = int(e - b);
             std::copy(b, e, tool.segments.begin());
             merged += subtractToolColumn(column, tool, p[2]) ? 1 : 0;
@@ -496,7 +496,7 @@ std::uint64_t stampCuttingMap(CompressVolume &volume, const ToolDexelMap &map, V
     if (r0 >= r1 || cx <= 0)
         return 0;
     std::uint64_t merged = 0;
-    std::uint8_t *kinds = volume.columnKinds.empty() ? nullptr : volume.columnKinds.data();
+    const bool kinds = !volume.columnKinds.empty();
     auto cut = [&](std::int64_t x, std::int64_t y, const DexelColumn &tool) {
         DexelColumn &column = volume.columns[std::size_t(y * cx + x)];
         // Most placements of a sweep miss the column they reach: tested here, before the call.
@@ -505,7 +505,7 @@ std::uint64_t stampCuttingMap(CompressVolume &volume, const ToolDexelMap &map, V
             p[2] + tool.segments[0][0] > column.segments[std::size_t(column.segmentCount - 1)][1])
             return;
         if (kinds)
-            kinds[y * cx + x] = CompressVolume::kRecord;
+            volume.kindsRow(std::uint64_t(y))[x] = CompressVolume::kRecord;
         merged += subtractToolColumn(column, tool, p[2]) ? 1 : 0;
     };
     for (std::uint64_t my = 0; my < map.countY; ++my) {

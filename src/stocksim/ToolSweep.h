@@ -251,6 +251,9 @@ bool heightFieldApplies(const CompressData &data, const PreparedMove &move,
 // box's columns are then known by their tops (data.columnKinds); otherwise the tops start at
 // infinity: a sweep reads a column's real top when it first reaches it.
 void prepareColumnTops(CompressData &data);
+// Column k's bound of data.columnTops (its material never rises above it), its row written or
+// not. Not beside a cut.
+float columnTopBound(const CompressData &data, std::size_t k);
 // The cut of count such moves in a row. A flat end, and a ball on a level move, cut each
 // column to the lowest point the moving tool takes over its centre. Other tools and moves
 // take applyPreparedMove's samples and neighbour rule: a patch of samples gathers the lowest

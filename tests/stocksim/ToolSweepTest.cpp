@@ -375,6 +375,22 @@ TEST(ToolSweep, ABoxKnownByItsTopsEndsAsTheRecordsAloneEnd)
                 EXPECT_TRUE(same(known, plain))
                     << solid << ", " << threads << " threads, applied until " << until;
             }
+            // The first cuts into rows the sweep has not reached yet come off it: rows whose
+            // records were cut otherwise before their tops are first written.
+            for (const std::int32_t from : {4, 7}) {
+                for (const int step : {1000, 1}) {
+                    CompressData known = mixedCuts(solid);
+                    CompressData plain = records();
+                    known.nextMove = plain.nextMove = from;
+                    while (known.nextMove < known.totalMoves) {
+                        ASSERT_TRUE(advanceMoves(step, known, nullptr, threads, nullptr));
+                        ASSERT_TRUE(advanceMoves(step, plain, nullptr, threads, nullptr));
+                    }
+                    EXPECT_TRUE(same(known, plain))
+                        << solid << ", " << threads << " threads, from move " << from
+                        << " in steps of " << step;
+                }
+            }
             // A block made again from a cut one's volume, as a snapshot or a replay is, cuts
             // on from the records it holds.
             for (const std::int32_t until : {4, 7, 10}) {
@@ -494,7 +510,7 @@ TEST(ToolSweep, TheHeightFieldCutLeavesWhatTheSampledStampLeaves)
         // The bound on each column's top holds.
         ASSERT_EQ(fast.columnTops.size(), fast.columns.size());
         for (std::size_t k = 0; k < fast.columns.size(); ++k)
-            ASSERT_GE(fast.columnTops[k],
+            ASSERT_GE(columnTopBound(fast, k),
                       fast.columns[k].segmentCount ? top(fast.columns[k]) : -1e30f);
     }
 }
@@ -961,7 +977,7 @@ TEST(ToolSweep, ColumnTopsReadOnFirstReachCutWhatTopsReadAheadCut)
             // field ran at all.
             for (std::size_t k = 0; k < late.columnTops.size(); ++k)
                 if (late.columns[k].segmentCount > 0)
-                    ASSERT_GE(late.columnTops[k], top(late.columns[k])) << k;
+                    ASSERT_GE(columnTopBound(late, k), top(late.columns[k])) << k;
         }
     }
 }
