@@ -535,13 +535,8 @@ void ShapeRun::cutGroupsSideBySide(const Groups &groups, PathGenParams &params, 
         if (!last && runAt() - told.load() < m_in.progressStep)
             return;
         // Told under the lock, which the step makes rare, from the sum as it stands then: the
-        // reports keep their order and never go back. A step that finds one being told is
-        // left to it and those after (the last one waits): the lanes queued on each other.
-        std::unique_lock<std::mutex> lock(telling, std::defer_lock);
-        if (last)
-            lock.lock();
-        else if (!lock.try_lock())
-            return;
+        // reports keep their order and never go back.
+        const std::lock_guard<std::mutex> lock(telling);
         const double at = runAt();
         if (!last && at - told.load() < m_in.progressStep)
             return;
