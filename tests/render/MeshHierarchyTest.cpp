@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <set>
 #include <unordered_set>
 
@@ -141,6 +143,101 @@ TEST(MeshNode, WorldBoxFollowsAParentTransform)
     EXPECT_EQ(child->worldBoundingBox().max, glm::vec3(11, 1, 1));
     parent.setMatrix(glm::scale(glm::mat4(1.0f), glm::vec3(2.0f)), false);
     EXPECT_EQ(parent.worldBoundingBox().max, glm::vec3(2, 2, 2));
+}
+
+// The outline is only made when first wanted; whenever that is, it must lie where one made
+// with the mesh would lie by then, grey, hidden until shown and never picked.
+TEST(MeshNode, BoxOutlineMadeLateLiesWhereTheMeshsWouldBe)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void(Mesh &)> before;
+        glm::vec3 min, max;
+    };
+    const std::vector<Case> cases = {
+        {"fresh", [](Mesh &) {}, {0, 0, 0}, {1, 1, 1}},
+        {"moved, box read",
+         [](Mesh &m) {
+             m.setPosition({10, 0, 0});
+             m.worldBoundingBox();
+         },
+         {10, 0, 0},
+         {11, 1, 1}},
+        {"moved, box not read",
+         [](Mesh &m) {
+             m.setPosition({10, 0, 0});
+         },
+         {0, 0, 0},
+         {1, 1, 1}},
+        {"moved, new geometry",
+         [](Mesh &m) {
+             m.setPosition({10, 0, 0});
+             m.setGeometry(new CubeGeometry({0, 0, 0}, {2, 2, 2}));
+         },
+         {10, 0, 0},
+         {12, 2, 2}},
+        {"hidden, moved, box read",
+         [](Mesh &m) {
+             m.showBoundingBox(false);
+             m.setState(0, true);
+             m.setPosition({0, 5, 0});
+             m.worldBoundingBox();
+         },
+         {0, 5, 0},
+         {1, 6, 1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<Mesh> m(cube({0, 0, 0}, {1, 1, 1}));
+        c.before(*m);
+        m->showBoundingBox(true);
+        Mesh *outline = m->boxOutline;
+        ASSERT_NE(outline, nullptr);
+        EXPECT_EQ(m->boundingBoxOutline(), outline) << "made once";
+        std::unique_ptr<Mesh> made(makeBoxOutlineMesh(c.min, c.max, glm::vec3(0.5f)));
+        ASSERT_NE(outline->geometry, nullptr);
+        EXPECT_EQ(outline->geometry->position.values, made->geometry->position.values);
+        EXPECT_EQ(outline->geometry->indices.values, made->geometry->indices.values);
+        EXPECT_EQ(outline->material->color, glm::vec3(0.5f));
+        EXPECT_TRUE(outline->visible);
+        EXPECT_FALSE(outline->pickable);
+        EXPECT_EQ(outline->kind, MeshKind::BoxOutline);
+        m->showBoundingBox(false);
+        EXPECT_FALSE(outline->visible);
+    }
+}
+
+TEST(MeshNode, SelectedPlaneOutlineTakesItsColourBeforeBeingShown)
+{
+    std::unique_ptr<Mesh> plane(cube({0, 0, 0}, {1, 1, 1}));
+    plane->kind = MeshKind::Transparent;
+    plane->material->color = glm::vec3(0.25f, 0.5f, 0.75f);
+    plane->setState(2, true);
+    plane->showBoundingBox(true);
+    ASSERT_NE(plane->boxOutline, nullptr);
+    EXPECT_EQ(plane->boxOutline->material->color, glm::vec3(0.25f, 0.5f, 0.75f));
+}
+
+TEST(MeshNode, BakingKeepsAnOutlineOnlyWhereThereWasOne)
+{
+    std::unique_ptr<Mesh> outlined(cube({0, 0, 0}, {1, 1, 1}));
+    const glm::mat4 moved =
+        glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(3, 0, 0)), glm::vec3(2.0f));
+    outlined->setMatrix(moved, false);
+    outlined->bakeTransform();
+    ASSERT_NE(outlined->boundingBoxOutline(), nullptr);
+    EXPECT_EQ(outlined->boundingBoxOutline()->geometry->boundingBox.min, glm::vec3(3, 0, 0));
+    EXPECT_EQ(outlined->boundingBoxOutline()->geometry->boundingBox.max, glm::vec3(5, 2, 2));
+
+    Mesh bare("bare");
+    bare.geometry = new CubeGeometry({0, 0, 0}, {1, 1, 1});
+    bare.setMatrix(moved, false);
+    bare.bakeTransform();
+    ASSERT_EQ(bare.geometry->boundingBox.max, glm::vec3(5, 2, 2)) << "baked";
+    EXPECT_EQ(bare.boundingBoxOutline(), nullptr);
+    bare.showBoundingBox(true);
+    EXPECT_EQ(bare.boxOutline, nullptr);
 }
 
 TEST(MeshNode, MarkerKindCountsOnlyInMarkerRoots)

@@ -261,14 +261,28 @@ void Mesh::rebuildBoxOutline(bool show)
         return;
     const glm::vec3 c(worldMatrix[3]);
     const Box3 &b = geometry->boundingBox;
-    Mesh *outline = makeBoxOutlineMesh(c + b.min, c + b.max, glm::vec3(0.5f));
+    delete boxOutline;
+    boxOutline = nullptr;
+    outlinePending = true;
+    outlineMin = c + b.min;
+    outlineMax = c + b.max;
+    if (show)
+        boundingBoxOutline()->visible = true;
+}
+
+Mesh *Mesh::boundingBoxOutline()
+{
+    if (!outlinePending)
+        return boxOutline;
+    outlinePending = false;
+    Mesh *outline = makeBoxOutlineMesh(outlineMin, outlineMax, glm::vec3(0.5f));
     outline->name = name + "_boundingbox";
     outline->pickable = false;
     outline->parent = nullptr;
     outline->markDirty();
-    outline->visible = show;
-    delete boxOutline;
+    outline->visible = false;
     boxOutline = outline;
+    return outline;
 }
 
 void Mesh::updateMatrixWorld()
@@ -392,7 +406,10 @@ void Mesh::updateBoundingBox()
     worldBox = box;
     worldBoxDirty = false;
     worldBoxFace = pickedFace;
-    if (boxOutline && boxOutline->kind == MeshKind::BoxOutline) {
+    if (outlinePending) {
+        outlineMin = box.min;
+        outlineMax = box.max;
+    } else if (boxOutline && boxOutline->kind == MeshKind::BoxOutline) {
         if (auto *outline = dynamic_cast<CubeLineGeometry *>(boxOutline->geometry))
             outline->setBox(box.min, box.max);
     }
@@ -432,6 +449,7 @@ glm::vec3 Mesh::localBoxCenter() const
 
 void Mesh::showBoundingBox(bool on)
 {
-    if (boxOutline)
-        boxOutline->visible = on;
+    // A noted outline is hidden already: hiding it needs none made.
+    if (Mesh *outline = on ? boundingBoxOutline() : boxOutline)
+        outline->visible = on;
 }

@@ -149,6 +149,8 @@ public:
     // Replaces the geometry (owned from now on) and rebuilds the box outline.
     void setGeometry(Geometry *g);
     void rebuildBoxOutline(bool show);
+    // The box outline, made now if it was only noted (null without one). GUI thread.
+    Mesh *boundingBoxOutline();
     void updateMatrixWorld();
     glm::vec3 getPosition() const;
     void setPosition(const glm::vec3 &p);
@@ -215,7 +217,12 @@ public:
     bool isBody = false;
     int groupIndex = -1;
     std::vector<Mesh *> children;
+    // Made when first needed (boundingBoxOutline): a board makes thousands of previews that
+    // never show theirs. Until then outlinePending tells one exists, hidden, over these corners.
     Mesh *boxOutline = nullptr;
+    bool outlinePending = false;
+    glm::vec3 outlineMin{0.0f};
+    glm::vec3 outlineMax{0.0f};
     Mesh *parent = nullptr;
     MeshBvh *bvh = nullptr;
     int faceCount = 0;

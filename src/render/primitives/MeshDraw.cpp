@@ -403,8 +403,11 @@ void Mesh::setState(int code, bool apply)
         code = -1;
     if (apply) {
         if (code > 0) {
-            if (boxOutline && kind == MeshKind::Transparent && boxOutline->material && material)
-                boxOutline->material->color = material->color;
+            if (kind == MeshKind::Transparent && material) {
+                Mesh *outline = boundingBoxOutline();
+                if (outline && outline->material)
+                    outline->material->color = material->color;
+            }
             selected = true;
             if (kind == MeshKind::FaceSelectable) {
                 hoveredFace = -1;

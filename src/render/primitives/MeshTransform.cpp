@@ -199,11 +199,12 @@ void Mesh::bakeTransform()
     }
     localMatrix = glm::mat4(1.0f);
     updateMatrixWorld();
-    const bool hadOutline = boxOutline != nullptr;
+    const bool hadOutline = boxOutline != nullptr || outlinePending;
     setGeometry(baked);
     if (!hadOutline) {
         delete boxOutline;
         boxOutline = nullptr;
+        outlinePending = false;
     }
     markDirty();
 }

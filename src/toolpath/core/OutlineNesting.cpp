@@ -307,7 +307,21 @@ bool candidatePairs(const std::vector<NestingOutline> &outlines,
             }
         }
     }
-    std::sort(pairs.begin(), pairs.end());
+    // Into (i, j) order by first index, then each index's few partners: a board's tens of
+    // thousands of pairs took a whole sort on the job's thread.
+    std::vector<std::uint32_t> start(outlines.size() + 1, 0);
+    for (const auto &pair : pairs)
+        ++start[pair.first + 1];
+    for (std::size_t i = 1; i < start.size(); ++i)
+        start[i] += start[i - 1];
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> ordered(pairs.size());
+    std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
+    for (const auto &pair : pairs)
+        ordered[next[pair.first]++] = pair;
+    for (std::size_t i = 0; i + 1 < start.size(); ++i)
+        if (start[i + 1] - start[i] > 1)
+            std::sort(ordered.begin() + start[i], ordered.begin() + start[i + 1]);
+    pairs.swap(ordered);
     return true;
 }
 
