@@ -40,10 +40,10 @@ namespace {
 
 using Groups = std::vector<std::vector<const LineShape *>>;
 
-// What one group's cut adds to the run, joined in the groups' order.
 // The moves from which a group's time is summed on a worker beside its preview's pieces.
 constexpr std::size_t kMovesTimedAside = 4096;
 
+// What one group's cut adds to the run, joined in the groups' order.
 struct GroupCut
 {
     // Whether the group reached its passes (its request is then kept).
@@ -442,19 +442,15 @@ void ShapeRun::storePasses(const PathGenParams &params, PathHelper *helper, bool
              : mergeRepeatedTravels(std::move(helper->moves)));
     if (merged->empty())
         return;
-    // A small region's time is summed here: handed to a worker (a copy of the request, the
-    // queue's lock, a wake-up) for each of a board's thousands of regions, it cost more than
-    // the sum.
-    if (merged->size() < kMovesTimedAside) {
-        cut.passes = std::make_shared<const Toolpath>(previewSegments(*merged));
-        cut.time = estimateMachiningTime(*merged, params);
-        return;
-    }
     // The time is summed beside the preview's pieces; on a short list whoever asks first runs it.
-    geometry::SideTask<double> time(std::function<double()>(
-        [merged, params] { return estimateMachiningTime(*merged, params); }));
+    // A small region's is summed here: handed to a worker (a copy of the request, the queue's
+    // lock, a wake-up) for each of a board's thousands of regions, it cost more than the sum.
+    geometry::SideTask<double> time;
+    if (merged->size() >= kMovesTimedAside)
+        time = geometry::SideTask<double>(std::function<double()>(
+            [merged, params] { return estimateMachiningTime(*merged, params); }));
     cut.passes = std::make_shared<const Toolpath>(previewSegments(*merged));
-    cut.time = time.result();
+    cut.time = time.valid() ? time.result() : estimateMachiningTime(*merged, params);
 }
 
 void ShapeRun::joinCut(GroupCut &cut)

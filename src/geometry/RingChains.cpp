@@ -31,6 +31,9 @@ using namespace Internal;
 
 namespace {
 
+// A level holding a ring smaller than this (mm^2) takes a slightly larger step instead.
+constexpr double kSmallRingArea = 0.001;
+
 Polylines closedRings(const ClipperHelper &helper, const Clip::PathsD &paths, double minArea)
 {
     Polylines out;
@@ -739,7 +742,7 @@ private:
         Clip::PathsD ordered = L;
         sortByStartDistance(ordered, state.startPoint);
         // The next level starts from these rings unless this step is halved or retried.
-        if (!L.empty() && L.size() == P.size() && !holdsSmallRing(L, 0.001)) {
+        if (!L.empty() && L.size() == P.size() && !holdsSmallRing(L, kSmallRingArea)) {
             Clip::PathsD kept, outers, holes;
             classifyRings(ordered, kept, outers, holes);
             guessNextLevel(std::move(kept), clampStep(state.offset));
@@ -815,7 +818,7 @@ private:
     // The rest of a level once its step is known; false when the pass ends here.
     bool finishLevel(Clip::PathsD L, double c)
     {
-        const bool tiny = holdsSmallRing(L, 0.001);
+        const bool tiny = holdsSmallRing(L, kSmallRingArea);
         if (state.startUnset && !L.empty()) {
             state.startUnset = false;
             state.startPoint = narrowPoint(L[0].front());
@@ -826,7 +829,7 @@ private:
             } else {
                 c *= kFactor08;
                 L = offsetAfterStep(P, c);
-                if (holdsSmallRing(L, 0.001)) {
+                if (holdsSmallRing(L, kSmallRingArea)) {
                     c *= kFactor09;
                     L = offsetAfterStep(P, c);
                 }
@@ -901,11 +904,6 @@ void runRingChainLevels(RingChainState &state, const Clip::PathsD &paths, int co
         return;
     ChainLevels(state, paths, count, distance).run();
 }
-
-namespace {
-// A level holding a ring smaller than this (mm^2) takes a slightly larger step instead.
-constexpr double kSmallRingArea = 0.001;
-} // namespace
 
 void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int count,
                         double distance)
@@ -1194,7 +1192,7 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
                 L = offset(P, F);
             } else {
                 L = offsetAfterStep(P, c * kFactor08);
-                if (holdsSmallRing(L, 0.001))
+                if (holdsSmallRing(L, kSmallRingArea))
                     L = offsetAfterStep(P, c * kFactor09);
             }
         }
