@@ -211,6 +211,39 @@ TEST(ColumnOffset, SmallSetsAndOpenPathsAreOffsetInOneRun)
         Clip::InflatePaths(line, 0.5, Clip::JoinType::Round, Clip::EndType::Round, 2.0, 4));
 }
 
+// Paths of fewer than three points bound nothing: wherever they sit among a large set's rings,
+// the columns cut, offset and sum the rings alone, the same rings as without them.
+TEST(ColumnOffset, PathsOfFewerThanThreePointsLeaveTheColumnsAsTheRingsAlone)
+{
+    const Clip::PathsD region = boardRegion();
+    const Clip::PathD dot{{30.0, 20.0}};
+    const Clip::PathD stroke{{1.0, 1.0}, {59.0, 39.0}};
+    const struct
+    {
+        const char *name;
+        std::vector<std::size_t> at; // where a stray path goes, in the set with them
+    } cases[]{{"first", {0}}, {"amid the rings", {5, 300}}, {"last", {region.size()}}};
+    for (const double delta : {-0.3}) {
+        const Clip::PathsD rings = Clip::InflatePathsByColumns(region, delta, Clip::JoinType::Round,
+                                                               Clip::EndType::Polygon, 2.0, 4);
+        const double area = Clip::InflatedAreaByColumns(region, delta, Clip::JoinType::Round,
+                                                        Clip::EndType::Polygon, 2.0, 4);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << ", delta " << delta);
+            Clip::PathsD set = region;
+            for (std::size_t k = 0; k < c.at.size(); ++k)
+                set.insert(set.begin() + static_cast<std::ptrdiff_t>(c.at[k]),
+                           k % 2 == 0 ? stroke : dot);
+            set.insert(set.begin() + static_cast<std::ptrdiff_t>(c.at.front()), Clip::PathD{});
+            EXPECT_EQ(Clip::InflatePathsByColumns(set, delta, Clip::JoinType::Round,
+                                                  Clip::EndType::Polygon, 2.0, 4),
+                      rings);
+            EXPECT_EQ(Clip::InflatedAreaByColumns(set, delta, Clip::JoinType::Round,
+                                                  Clip::EndType::Polygon, 2.0, 4),
+                      area);
+        }
+    }
+}
 // Stop reaches in between the columns of one offset under a job's scope, and the asking ends
 // where it said stop.
 TEST(ColumnOffset, StopIsAskedBetweenTheColumnsOfOneOffset)

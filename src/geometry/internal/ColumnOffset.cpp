@@ -16,9 +16,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace Clip::Bridge {
@@ -106,17 +108,18 @@ RingSpan spanOf(const ClipperLib::Path &ring)
 }
 
 // The part of ring (spanning span) in lo <= x <= hi (kOpenEnd for no bound), appended to out
-// when it still encloses something.
-void keepBetween(const ClipperLib::Path &ring, RingSpan span, ClipperLib::cInt lo,
-                 ClipperLib::cInt hi, ClipperLib::Paths &out, ClipperLib::Path &scratch,
-                 ClipperLib::Path &part)
+// when it still encloses something. A ring handed over as an rvalue is moved when it lies
+// wholly inside: most of a column's offset rings do.
+template <typename Ring>
+void keepBetween(Ring &&ring, RingSpan span, ClipperLib::cInt lo, ClipperLib::cInt hi,
+                 ClipperLib::Paths &out, ClipperLib::Path &scratch, ClipperLib::Path &part)
 {
     const bool openLo = lo == -kOpenEnd;
     const bool openHi = hi == kOpenEnd;
     if ((!openLo && span.maxX < lo) || (!openHi && span.minX > hi))
         return;
     if ((openLo || span.minX >= lo) && (openHi || span.maxX <= hi)) {
-        out.push_back(ring);
+        out.push_back(std::forward<Ring>(ring));
         return;
     }
     const ClipperLib::Path *from = &ring;
@@ -134,7 +137,15 @@ void keepBetween(const ClipperLib::Path &ring, RingSpan span, ClipperLib::cInt l
 
 struct ColumnPlan
 {
-    ClipperLib::Paths rings;
+    ColumnPlan() = default;
+    // rings may point into the plan itself.
+    ColumnPlan(const ColumnPlan &) = delete;
+    ColumnPlan &operator=(const ColumnPlan &) = delete;
+
+    // The closed rings of the set (three points or more): the caller's own when all are, so
+    // that a whole board's level is not copied once more for every offset, else closed.
+    const ClipperLib::Paths *rings = nullptr;
+    ClipperLib::Paths closed;
     // The x range of each ring: a column passes over the rings out of its reach without
     // walking their points.
     std::vector<RingSpan> spans;
@@ -150,11 +161,16 @@ struct ColumnPlan
 // Files the closed rings of paths (three points or more) and their spans into plan.
 void fileRings(const ClipperLib::Paths &paths, ColumnPlan &plan)
 {
-    for (const ClipperLib::Path &path : paths)
-        if (path.size() >= 3) {
-            plan.rings.push_back(path);
-            plan.spans.push_back(spanOf(path));
-        }
+    const auto isClosed = [](const ClipperLib::Path &path) { return path.size() >= 3; };
+    if (std::all_of(paths.begin(), paths.end(), isClosed)) {
+        plan.rings = &paths;
+    } else {
+        std::copy_if(paths.begin(), paths.end(), std::back_inserter(plan.closed), isClosed);
+        plan.rings = &plan.closed;
+    }
+    plan.spans.reserve(plan.rings->size());
+    for (const ClipperLib::Path &ring : *plan.rings)
+        plan.spans.push_back(spanOf(ring));
 }
 
 // Files the rings into plan with their extent, the lowest ring's turn and the offset's
@@ -163,7 +179,7 @@ bool planRings(const ClipperLib::Paths &paths, double delta, JoinType joinType, 
                ColumnPlan &plan)
 {
     fileRings(paths, plan);
-    const int lowest = lowestClosedPath(plan.rings);
+    const int lowest = lowestClosedPath(*plan.rings);
     if (lowest < 0)
         return false;
     plan.left = plan.spans.front().minX;
@@ -172,7 +188,7 @@ bool planRings(const ClipperLib::Paths &paths, double delta, JoinType joinType, 
         plan.left = std::min(plan.left, span.minX);
         plan.right = std::max(plan.right, span.maxX);
     }
-    plan.holeLowest = ClipperLib::Area(plan.rings[std::size_t(lowest)]) < 0;
+    plan.holeLowest = ClipperLib::Area((*plan.rings)[std::size_t(lowest)]) < 0;
     // How far an offset reaches from its ring, as the groups take it, and a little more.
     plan.margin =
         ClipperLib::cInt(std::ceil(std::fabs(delta) * joinReach(joinType, miterLimit))) + 24;
@@ -206,7 +222,7 @@ bool planColumns(const ClipperLib::Paths &paths, double delta, JoinType joinType
     std::vector<ClipperLib::cInt> xs;
     xs.reserve(points / stride + 1);
     std::size_t k = 0;
-    for (const ClipperLib::Path &ring : plan.rings)
+    for (const ClipperLib::Path &ring : *plan.rings)
         for (const ClipperLib::IntPoint &p : ring)
             if (k++ % stride == 0)
                 xs.push_back(p.X);
@@ -226,8 +242,8 @@ int columnShare(const ColumnPlan &plan, std::size_t c, ClipperLib::Paths &share,
 {
     const ClipperLib::cInt lo = c == 0 ? -kOpenEnd : plan.lines[c - 1];
     const ClipperLib::cInt hi = c == plan.lines.size() ? kOpenEnd : plan.lines[c];
-    for (std::size_t r = 0; r < plan.rings.size(); ++r)
-        keepBetween(plan.rings[r], plan.spans[r], lo == -kOpenEnd ? lo : lo - plan.margin,
+    for (std::size_t r = 0; r < plan.rings->size(); ++r)
+        keepBetween((*plan.rings)[r], plan.spans[r], lo == -kOpenEnd ? lo : lo - plan.margin,
                     hi == kOpenEnd ? hi : hi + plan.margin, share, scratch, part);
     return lowestClosedPath(share);
 }
@@ -419,9 +435,11 @@ bool offsetColumns(const ColumnPlan &plan, double delta, JoinType joinType, doub
                                  ClipperLib::Path &scratch, ClipperLib::Path &part) {
         const ClipperLib::cInt lo = c == 0 ? -kOpenEnd : plan.lines[c - 1];
         const ClipperLib::cInt hi = c == plan.lines.size() ? kOpenEnd : plan.lines[c];
-        for (const ClipperLib::Path &ring : inflate(share, delta, joinType, EndType::Polygon,
-                                                    miterLimit, arcTolerance, operation, false))
-            keepBetween(ring, spanOf(ring), lo, hi, kept[c], scratch, part);
+        for (ClipperLib::Path &ring : inflate(share, delta, joinType, EndType::Polygon, miterLimit,
+                                              arcTolerance, operation, false)) {
+            const RingSpan span = spanOf(ring);
+            keepBetween(std::move(ring), span, lo, hi, kept[c], scratch, part);
+        }
     };
     const auto turnedAgainst = [&plan](const ClipperLib::Paths &share, int lowest) {
         return (ClipperLib::Area(share[std::size_t(lowest)]) < 0) != plan.holeLowest;
@@ -884,7 +902,7 @@ std::optional<double> inflatedAreaUnlessShort(const ClipperLib::Paths &paths, do
     if (mayFallShort &&
         planColumns(paths, delta, JoinType::Round, EndType::Polygon, kMiter, kAreaColumns, plan) &&
         !plan.holeLowest) {
-        ColumnSettle settle(keptAreaBounds(plan.rings, plan.lines, delta), reference, shortfall);
+        ColumnSettle settle(keptAreaBounds(*plan.rings, plan.lines, delta), reference, shortfall);
         std::vector<double> areas;
         if (offsetColumns(
                 plan, delta, JoinType::Round, kMiter, arcTolerance, operation,
@@ -927,7 +945,7 @@ columnAreasAndBounds(const ClipperLib::Paths &paths, double delta, double arcTol
     if (!offsetColumns(plan, delta, JoinType::Round, kMiter, arcTolerance, "column bounds",
                        [](const ClipperLib::Paths &) {}, &areas))
         return {};
-    const std::vector<double> bounds = keptAreaBounds(plan.rings, plan.lines, delta);
+    const std::vector<double> bounds = keptAreaBounds(*plan.rings, plan.lines, delta);
     std::vector<std::pair<double, double>> out;
     for (std::size_t c = 0; c < areas.size(); ++c)
         out.emplace_back(areas[c], bounds[c]);
