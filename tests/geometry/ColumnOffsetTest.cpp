@@ -223,27 +223,27 @@ TEST(ColumnOffset, PathsOfFewerThanThreePointsLeaveTheColumnsAsTheRingsAlone)
         const char *name;
         std::vector<std::size_t> at; // where a stray path goes, in the set with them
     } cases[]{{"first", {0}}, {"amid the rings", {5, 300}}, {"last", {region.size()}}};
-    for (const double delta : {-0.3}) {
-        const Clip::PathsD rings = Clip::InflatePathsByColumns(region, delta, Clip::JoinType::Round,
-                                                               Clip::EndType::Polygon, 2.0, 4);
-        const double area = Clip::InflatedAreaByColumns(region, delta, Clip::JoinType::Round,
-                                                        Clip::EndType::Polygon, 2.0, 4);
-        for (const auto &c : cases) {
-            SCOPED_TRACE(testing::Message() << c.name << ", delta " << delta);
-            Clip::PathsD set = region;
-            for (std::size_t k = 0; k < c.at.size(); ++k)
-                set.insert(set.begin() + static_cast<std::ptrdiff_t>(c.at[k]),
-                           k % 2 == 0 ? stroke : dot);
-            set.insert(set.begin() + static_cast<std::ptrdiff_t>(c.at.front()), Clip::PathD{});
-            EXPECT_EQ(Clip::InflatePathsByColumns(set, delta, Clip::JoinType::Round,
-                                                  Clip::EndType::Polygon, 2.0, 4),
-                      rings);
-            EXPECT_EQ(Clip::InflatedAreaByColumns(set, delta, Clip::JoinType::Round,
-                                                  Clip::EndType::Polygon, 2.0, 4),
-                      area);
-        }
+    const double delta = -0.3;
+    const Clip::PathsD rings = Clip::InflatePathsByColumns(region, delta, Clip::JoinType::Round,
+                                                           Clip::EndType::Polygon, 2.0, 4);
+    const double area = Clip::InflatedAreaByColumns(region, delta, Clip::JoinType::Round,
+                                                    Clip::EndType::Polygon, 2.0, 4);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << ", delta " << delta);
+        Clip::PathsD set = region;
+        for (std::size_t k = 0; k < c.at.size(); ++k)
+            set.insert(set.begin() + static_cast<std::ptrdiff_t>(c.at[k]),
+                       k % 2 == 0 ? stroke : dot);
+        set.insert(set.begin() + static_cast<std::ptrdiff_t>(c.at.front()), Clip::PathD{});
+        EXPECT_EQ(Clip::InflatePathsByColumns(set, delta, Clip::JoinType::Round,
+                                              Clip::EndType::Polygon, 2.0, 4),
+                  rings);
+        EXPECT_EQ(Clip::InflatedAreaByColumns(set, delta, Clip::JoinType::Round,
+                                              Clip::EndType::Polygon, 2.0, 4),
+                  area);
     }
 }
+
 // Stop reaches in between the columns of one offset under a job's scope, and the asking ends
 // where it said stop.
 TEST(ColumnOffset, StopIsAskedBetweenTheColumnsOfOneOffset)
