@@ -354,19 +354,40 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
     if (threadsForWork(2, threadCap) < 2)
         return serial();
 
-    // Each worker takes bands of rows (or, when every move goes through the height field by
-    // its stamp's samples, tiles of column bands by row bands) and applies the moves reaching
-    // its band in program order, so every column sees the same cuts in the same order
-    // whatever the count of workers. Column bands suit the usual rasters along X: a chunk of
-    // moves spans few rows but many columns, and a move then reaches one or two bands instead
-    // of several thin row bands, each of which would sample and prepare it again. A move the
-    // height field sweeps row by row costs a band only its own rows, and each worker then
-    // gathers and cuts its rows, which stay in its cache, with no fields of its own to merge.
+    // Each worker takes bands of rows (or, when every move goes through the height field,
+    // tiles of column bands by row bands) and applies the moves reaching its band in program
+    // order, so every column sees the same cuts in the same order whatever the count of
+    // workers. Column bands suit the usual rasters along X: a chunk of moves spans few rows
+    // but many columns, and a move then reaches one or two bands instead of several thin row
+    // bands, each of which would sample and prepare it again.
     const bool allFast =
         std::all_of(fast.begin(), fast.end(), [](const HeightStamp *h) { return h != nullptr; });
+    // Moves whose gathering costs little beside reading the columns they reach once, as a
+    // pocket's flat end moving level does, are bound by that reading: workers read the records
+    // no faster than one thread each, and fields of their own and their merge only add to it.
+    // A flat end moving level or plunging lowers each cell of its footprint by one comparison;
+    // the other cuts work out each cell's height. Such a step, when the height field sweeps
+    // every move row by row, goes by bands of rows, each worker gathering and cutting its own
+    // rows, which stay in its cache; else on one thread, the flush on several.
+    bool cheap = false;
     bool byRows = allFast;
-    for (std::size_t k = 0; k < moves.size() && byRows; ++k)
-        byRows = sweptByRows(moves[k], *fast[k]);
+    if (allFast) {
+        double work = 0;
+        PendingRect reach;
+        for (std::size_t k = 0; k < moves.size(); ++k) {
+            const PreparedMove &m = moves[k];
+            const ToolDexelMap &map = *m.cuttingMap;
+            const bool level = m.start[2] == m.end[2];
+            const bool plunge = m.start[0] == m.end[0] && m.start[1] == m.end[1];
+            const bool plain = map.end == CutterEnd::Flat && map.endRadius > 0 &&
+                               fast[k]->phases > 0 && (level || plunge);
+            work += gatherWork(m) * (plain ? 1.0 : kCostlyCell);
+            reach.bound(m.columnBegin, m.columnEnd, m.rowBegin, m.rowEnd);
+            byRows = byRows && sweptByRows(m, *fast[k]);
+        }
+        cheap = work < kGatherPerColumn * double(reach.c1 - reach.c0) * double(reach.r1 - reach.r0);
+    }
+    byRows = byRows && cheap;
     const bool byColumns = allFast && !byRows;
     // The rows (or columns) some move reaches, as ranges: marked on the grid's axis rather
     // than sorted, the moves of a step being many more than the rows.
@@ -402,24 +423,7 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
     if (t1 < 2 || std::int64_t(moves.size()) * rows < 2048)
         return serial();
     if (byColumns) {
-        // Moves whose gathering costs little beside reading the columns they reach once, as
-        // a pocket's flat end moving level does, are bound by that reading: workers read the
-        // records no faster than one thread, and their own fields and the merge only add to
-        // it. A flat end moving level or plunging lowers each cell of its footprint by one
-        // comparison; the other cuts work out each cell's height.
-        double work = 0;
-        PendingRect reach;
-        for (std::size_t k = 0; k < moves.size(); ++k) {
-            const PreparedMove &m = moves[k];
-            const ToolDexelMap &map = *m.cuttingMap;
-            const bool level = m.start[2] == m.end[2];
-            const bool plunge = m.start[0] == m.end[0] && m.start[1] == m.end[1];
-            const bool plain = map.end == CutterEnd::Flat && map.endRadius > 0 &&
-                               fast[k]->phases > 0 && (level || plunge);
-            work += gatherWork(m) * (plain ? 1.0 : kCostlyCell);
-            reach.bound(m.columnBegin, m.columnEnd, m.rowBegin, m.rowEnd);
-        }
-        if (work < kGatherPerColumn * double(reach.c1 - reach.c0) * double(reach.r1 - reach.r0))
+        if (cheap)
             return serial();
         const int workers = threadsForWork(std::int64_t(moves.size()), t1);
         if (workers >= 2)
