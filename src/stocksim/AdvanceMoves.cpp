@@ -1,6 +1,7 @@
 #include "ToolSweep.h"
 
 #include "internal/SweepParts.h"
+#include "internal/TeamWait.h"
 
 #include <omp.h>
 
@@ -23,6 +24,16 @@ namespace {
 constexpr double kGatherPerColumn = 16.0;
 // What a footprint cell whose height is worked out costs beside one lowered by a comparison.
 constexpr double kCostlyCell = 8.0;
+
+// Whether the height field sweeps the move itself, row by row, not by its stamp's samples:
+// a band of rows then works out its own rows of the move alone (see gatherHeightField).
+bool sweptByRows(const PreparedMove &move, const HeightStamp &stamp)
+{
+    const ToolDexelMap &map = *move.cuttingMap;
+    if (stamp.phases == 0 || map.end == CutterEnd::None || !(map.endRadius > 0))
+        return false;
+    return map.end != CutterEnd::Ball || move.start[2] == move.end[2];
+}
 
 } // namespace
 
@@ -216,78 +227,101 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
         std::atomic<bool> failed{false};
         std::exception_ptr error;
         std::mutex errorMutex;
-#pragma omp parallel for schedule(static, 1) num_threads(workers)
-        for (int w = 0; w < workers; ++w) {
-            Run &run = runs[std::size_t(w)];
-            PendingRect &pending = run.pending;
-            if (pending.empty() || failed.load())
-                continue;
-            try {
-                // Every move here goes through the height field, so nothing flushes the
-                // run's cuts before the merge. The rectangle of the run's footprints: what
-                // the run gathers lies within.
-                run.field.resize(
-                    std::size_t((pending.c1 - pending.c0) * (pending.r1 - pending.r0)));
-                pending.cuts = run.field.data();
-                pending.stride = pending.c1 - pending.c0;
-                pending.originX = pending.c0;
-                pending.originY = pending.r0;
-                pending.setRows(pending.r0, pending.r1 - pending.r0);
-                // Held to it: a patch may reach past a move's footprint, with nothing there.
-                const RowBand rows{std::int32_t(pending.r0), std::int32_t(pending.r1)};
-                const RowBand columns{std::int32_t(pending.c0), std::int32_t(pending.c1)};
-                pending.clear();
-                std::uint64_t none = 0;
-                std::size_t applied = 0;
-                for (std::size_t k = run.begin; k < run.end;) {
-                    if (applied++ % 32 == 0 && (stopped(stop) || failed.load())) {
-                        abandon.store(true);
-                        break;
+        const auto keepError = [&]() {
+            failed.store(true);
+            const std::lock_guard<std::mutex> lock(errorMutex);
+            if (!error)
+                error = std::current_exception();
+        };
+        std::atomic<int> nextRun{0};
+        std::atomic<std::int64_t> nextBlock{0};
+        std::atomic<std::uint64_t> flushed{0};
+        TeamWait wait;
+        // One region for the gathering and the flush: its threads wait for each other in
+        // between by spinning, not asleep (see TeamWait).
+#pragma omp parallel num_threads(workers)
+        {
+            const int team = omp_get_num_threads();
+            // Runs taken as threads come: the first thread is at work while the others wake.
+            for (int w = nextRun.fetch_add(1); w < workers; w = nextRun.fetch_add(1)) {
+                Run &run = runs[std::size_t(w)];
+                PendingRect &pending = run.pending;
+                if (pending.empty() || failed.load())
+                    continue;
+                try {
+                    // Every move here goes through the height field, so nothing flushes the
+                    // run's cuts before the merge. The rectangle of the run's footprints: what
+                    // the run gathers lies within.
+                    run.field.resize(
+                        std::size_t((pending.c1 - pending.c0) * (pending.r1 - pending.r0)));
+                    pending.cuts = run.field.data();
+                    pending.stride = pending.c1 - pending.c0;
+                    pending.originX = pending.c0;
+                    pending.originY = pending.r0;
+                    pending.setRows(pending.r0, pending.r1 - pending.r0);
+                    // Held to it: a patch may reach past a move's footprint, with nothing there.
+                    const RowBand rows{std::int32_t(pending.r0), std::int32_t(pending.r1)};
+                    const RowBand columns{std::int32_t(pending.c0), std::int32_t(pending.c1)};
+                    pending.clear();
+                    std::uint64_t none = 0;
+                    std::size_t applied = 0;
+                    for (std::size_t k = run.begin; k < run.end;) {
+                        if (applied++ % 32 == 0 && (stopped(stop) || failed.load())) {
+                            abandon.store(true);
+                            break;
+                        }
+                        k = apply(k, rows, columns, pending, none, run.end);
                     }
-                    k = apply(k, rows, columns, pending, none, run.end);
+                } catch (...) {
+                    keepError();
                 }
-            } catch (...) {
-                failed.store(true);
-                const std::lock_guard<std::mutex> lock(errorMutex);
-                if (!error)
-                    error = std::current_exception();
             }
+            wait.arrive(team);
+            // Nothing is cut yet when a run failed: the stock stays as it was.
+            PendingRect all;
+            if (!failed.load())
+                for (const Run &run : runs)
+                    if (run.pending.cuts && !run.pending.empty())
+                        all.bound(run.pending.c0, run.pending.c1, run.pending.r0, run.pending.r1);
+            if (!all.empty()) {
+                constexpr std::int64_t kRows = 16;
+                const std::int64_t blocks = (all.r1 - all.r0 + kRows - 1) / kRows;
+                std::uint64_t gaps = 0;
+                try {
+                    for (std::int64_t b = nextBlock.fetch_add(1); b < blocks && !failed.load();
+                         b = nextBlock.fetch_add(1)) {
+                        const std::int64_t y0 = all.r0 + b * kRows;
+                        const std::int64_t y1 = std::min(all.r1, y0 + kRows);
+                        PendingRect rows =
+                            pendingOf(data, RowBand{std::int32_t(y0), std::int32_t(y1)});
+                        for (const Run &run : runs) {
+                            const PendingRect &p = run.pending;
+                            if (!p.cuts || p.empty())
+                                continue;
+                            for (std::int64_t y = std::max(y0, p.r0); y < std::min(y1, p.r1); ++y) {
+                                const auto span = p.span(y);
+                                if (span[0] >= span[1])
+                                    continue;
+                                rows.take(span[0], span[1], y);
+                                const float *from = p.at(span[0], y);
+                                float *into = rows.at(span[0], y);
+                                for (std::int64_t k = 0; k < span[1] - span[0]; ++k)
+                                    into[k] = from[k] < into[k] ? from[k] : into[k];
+                            }
+                        }
+                        gaps += flushPending(data, rows);
+                    }
+                } catch (...) {
+                    keepError();
+                }
+                flushed.fetch_add(gaps);
+            }
+            // All leave together, so the runtime's closing barrier finds none asleep.
+            wait.arrive(team);
         }
-        // Nothing is cut yet: the stock stays as it was.
+        data.mergedGaps += flushed.load();
         if (error)
             std::rethrow_exception(error);
-        PendingRect all;
-        for (const Run &run : runs)
-            if (run.pending.cuts && !run.pending.empty())
-                all.bound(run.pending.c0, run.pending.c1, run.pending.r0, run.pending.r1);
-        std::uint64_t gaps = 0;
-        if (!all.empty()) {
-            constexpr std::int64_t kRows = 16;
-            const std::int64_t blocks = (all.r1 - all.r0 + kRows - 1) / kRows;
-#pragma omp parallel for schedule(dynamic, 1) num_threads(workers) reduction(+ : gaps)
-            for (std::int64_t b = 0; b < blocks; ++b) {
-                const std::int64_t y0 = all.r0 + b * kRows;
-                const std::int64_t y1 = std::min(all.r1, y0 + kRows);
-                PendingRect rows = pendingOf(data, RowBand{std::int32_t(y0), std::int32_t(y1)});
-                for (const Run &run : runs) {
-                    const PendingRect &p = run.pending;
-                    if (!p.cuts || p.empty())
-                        continue;
-                    for (std::int64_t y = std::max(y0, p.r0); y < std::min(y1, p.r1); ++y) {
-                        const auto span = p.span(y);
-                        if (span[0] >= span[1])
-                            continue;
-                        rows.take(span[0], span[1], y);
-                        const float *from = p.at(span[0], y);
-                        float *into = rows.at(span[0], y);
-                        for (std::int64_t k = 0; k < span[1] - span[0]; ++k)
-                            into[k] = from[k] < into[k] ? from[k] : into[k];
-                    }
-                }
-                gaps += flushPending(data, rows);
-            }
-        }
-        data.mergedGaps += gaps;
         if (abandon.load() || stopped(stop))
             return false;
         data.nextMove = last;
@@ -326,8 +360,35 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
     // workers. Column bands suit the usual rasters along X: a chunk of moves spans few rows
     // but many columns, and a move then reaches one or two bands instead of several thin row
     // bands, each of which would sample and prepare it again.
-    const bool byColumns =
+    const bool allFast =
         std::all_of(fast.begin(), fast.end(), [](const HeightStamp *h) { return h != nullptr; });
+    // Moves whose gathering costs little beside reading the columns they reach once, as a
+    // pocket's flat end moving level does, are bound by that reading: workers read the records
+    // no faster than one thread each, and fields of their own and their merge only add to it.
+    // A flat end moving level or plunging lowers each cell of its footprint by one comparison;
+    // the other cuts work out each cell's height. Such a step, when the height field sweeps
+    // every move row by row, goes by bands of rows, each worker gathering and cutting its own
+    // rows, which stay in its cache; else on one thread, the flush on several.
+    bool cheap = false;
+    bool byRows = allFast;
+    if (allFast) {
+        double work = 0;
+        PendingRect reach;
+        for (std::size_t k = 0; k < moves.size(); ++k) {
+            const PreparedMove &m = moves[k];
+            const ToolDexelMap &map = *m.cuttingMap;
+            const bool level = m.start[2] == m.end[2];
+            const bool plunge = m.start[0] == m.end[0] && m.start[1] == m.end[1];
+            const bool plain = map.end == CutterEnd::Flat && map.endRadius > 0 &&
+                               fast[k]->phases > 0 && (level || plunge);
+            work += gatherWork(m) * (plain ? 1.0 : kCostlyCell);
+            reach.bound(m.columnBegin, m.columnEnd, m.rowBegin, m.rowEnd);
+            byRows = byRows && sweptByRows(m, *fast[k]);
+        }
+        cheap = work < kGatherPerColumn * double(reach.c1 - reach.c0) * double(reach.r1 - reach.r0);
+    }
+    byRows = byRows && cheap;
+    const bool byColumns = allFast && !byRows;
     // The rows (or columns) some move reaches, as ranges: marked on the grid's axis rather
     // than sorted, the moves of a step being many more than the rows.
     auto mergedRanges = [&](bool columns) {
@@ -362,24 +423,7 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
     if (t1 < 2 || std::int64_t(moves.size()) * rows < 2048)
         return serial();
     if (byColumns) {
-        // Moves whose gathering costs little beside reading the columns they reach once, as
-        // a pocket's flat end moving level does, are bound by that reading: workers read the
-        // records no faster than one thread, and their own fields and the merge only add to
-        // it. A flat end moving level or plunging lowers each cell of its footprint by one
-        // comparison; the other cuts work out each cell's height.
-        double work = 0;
-        PendingRect reach;
-        for (std::size_t k = 0; k < moves.size(); ++k) {
-            const PreparedMove &m = moves[k];
-            const ToolDexelMap &map = *m.cuttingMap;
-            const bool level = m.start[2] == m.end[2];
-            const bool plunge = m.start[0] == m.end[0] && m.start[1] == m.end[1];
-            const bool plain = map.end == CutterEnd::Flat && map.endRadius > 0 &&
-                               fast[k]->phases > 0 && (level || plunge);
-            work += gatherWork(m) * (plain ? 1.0 : kCostlyCell);
-            reach.bound(m.columnBegin, m.columnEnd, m.rowBegin, m.rowEnd);
-        }
-        if (work < kGatherPerColumn * double(reach.c1 - reach.c0) * double(reach.r1 - reach.r0))
+        if (cheap)
             return serial();
         const int workers = threadsForWork(std::int64_t(moves.size()), t1);
         if (workers >= 2)
@@ -430,43 +474,49 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
     std::atomic<bool> failed{false};
     std::exception_ptr error;
     std::mutex errorMutex;
-    std::uint64_t gaps = 0;
+    std::atomic<std::uint64_t> gaps{0};
     const std::int64_t bandCount = std::int64_t(tiles.size());
-#pragma omp parallel for schedule(dynamic, 1) num_threads(t2) reduction(+ : gaps)
-    for (std::int64_t b = 0; b < bandCount; ++b) {
-        if (abandon.load() || failed.load())
-            continue;
-        const RowBand band = tiles[std::size_t(b)].rows;
-        const RowBand columns = tiles[std::size_t(b)].columns;
-        PendingRect pending = pendingOf(data, band);
-        try {
-            std::size_t applied = 0;
-            std::uint64_t bandGaps = 0;
-            for (std::size_t k = 0; k < moves.size();) {
-                const PreparedMove &move = moves[k];
-                if (move.rowEnd <= band.begin || move.rowBegin >= band.end ||
-                    (byColumns &&
-                     (move.columnEnd <= columns.begin || move.columnBegin >= columns.end))) {
-                    ++k;
-                    continue;
+    std::atomic<std::int64_t> nextTile{0};
+    TeamWait wait;
+#pragma omp parallel num_threads(t2)
+    {
+        for (std::int64_t b = nextTile.fetch_add(1); b < bandCount; b = nextTile.fetch_add(1)) {
+            if (abandon.load() || failed.load())
+                break;
+            const RowBand band = tiles[std::size_t(b)].rows;
+            const RowBand columns = tiles[std::size_t(b)].columns;
+            PendingRect pending = pendingOf(data, band);
+            try {
+                std::size_t applied = 0;
+                std::uint64_t bandGaps = 0;
+                for (std::size_t k = 0; k < moves.size();) {
+                    const PreparedMove &move = moves[k];
+                    if (move.rowEnd <= band.begin || move.rowBegin >= band.end ||
+                        (byColumns &&
+                         (move.columnEnd <= columns.begin || move.columnBegin >= columns.end))) {
+                        ++k;
+                        continue;
+                    }
+                    if (applied++ % 32 == 0 && (stopped(stop) || failed.load())) {
+                        abandon.store(true);
+                        break;
+                    }
+                    k = apply(k, band, columns, pending, bandGaps, moves.size());
                 }
-                if (applied++ % 32 == 0 && (stopped(stop) || failed.load())) {
-                    abandon.store(true);
-                    break;
-                }
-                k = apply(k, band, columns, pending, bandGaps, moves.size());
+                gaps.fetch_add(bandGaps + flushPending(data, pending));
+            } catch (...) {
+                // What was cut stays cut, and no cut is left pending for the next step.
+                gaps.fetch_add(flushPending(data, pending));
+                failed.store(true);
+                const std::lock_guard<std::mutex> lock(errorMutex);
+                if (!error)
+                    error = std::current_exception();
             }
-            gaps += bandGaps + flushPending(data, pending);
-        } catch (...) {
-            // What was cut stays cut, and no cut is left pending for the next step.
-            gaps += flushPending(data, pending);
-            failed.store(true);
-            const std::lock_guard<std::mutex> lock(errorMutex);
-            if (!error)
-                error = std::current_exception();
         }
+        // All leave together, so the runtime's closing barrier finds none asleep.
+        wait.arrive(omp_get_num_threads());
     }
-    data.mergedGaps += gaps;
+    data.mergedGaps += gaps.load();
     if (error)
         std::rethrow_exception(error);
     if (abandon.load() || stopped(stop))

@@ -1,6 +1,9 @@
 #include "ToolSweep.h"
 
 #include "internal/SweepParts.h"
+#include "internal/TeamWait.h"
+
+#include <omp.h>
 
 #include <algorithm>
 #include <cmath>
@@ -496,13 +499,21 @@ std::uint64_t sweep::flushPending(CompressData &data, PendingRect &pending, int 
     const int workers = threadsForWork(std::min(blocks, cells / kFlushCellsPerWorker), threads);
     if (workers < 2)
         return flushPending(data, pending);
-    std::uint64_t merged = 0;
+    std::atomic<std::uint64_t> merged{0};
+    std::atomic<std::int64_t> next{0};
+    TeamWait wait;
     const std::int64_t r0 = pending.r0, r1 = pending.r1;
-#pragma omp parallel for schedule(dynamic, 1) num_threads(workers) reduction(+ : merged)
-    for (std::int64_t b = 0; b < blocks; ++b)
-        merged += flushRows(data, pending, r0 + b * kRows, std::min(r1, r0 + (b + 1) * kRows));
+#pragma omp parallel num_threads(workers)
+    {
+        std::uint64_t mine = 0;
+        for (std::int64_t b = next.fetch_add(1); b < blocks; b = next.fetch_add(1))
+            mine += flushRows(data, pending, r0 + b * kRows, std::min(r1, r0 + (b + 1) * kRows));
+        merged.fetch_add(mine);
+        // All leave together, so the runtime's closing barrier finds none asleep.
+        wait.arrive(omp_get_num_threads());
+    }
     pending.clear();
-    return merged;
+    return merged.load();
 }
 
 namespace {

@@ -244,6 +244,30 @@ TEST(ToolSweep, BandsOnAnyNumberOfThreadsCutWhatOneThreadCuts)
     EXPECT_LE(threadsForWork(100, 4), 4);
 }
 
+// A step's region may get fewer threads than the workers it asked for, as with no parallel
+// level left to it: it still ends, and cuts what one thread cuts, by the stamp's samples or not.
+TEST(ToolSweep, AStepGivenFewerThreadsThanItAskedForCutsWhatOneThreadCuts)
+{
+    const int levels = omp_get_max_active_levels();
+    for (const bool sampled : {false, true}) {
+        const auto make = [&] {
+            CompressData data = zigzag(0.1f);
+            if (sampled)
+                sampledRule(data);
+            return data;
+        };
+        CompressData serial = make();
+        ASSERT_TRUE(advanceMoves(1000, serial, nullptr, 1, nullptr));
+        omp_set_num_threads(4);
+        omp_set_max_active_levels(0);
+        CompressData alone = make();
+        const bool done = advanceMoves(1000, alone, nullptr, 4, nullptr);
+        omp_set_max_active_levels(levels);
+        EXPECT_TRUE(done) << sampled;
+        EXPECT_TRUE(stocksimtest::sameColumns(serial, alone)) << sampled;
+    }
+}
+
 TEST(ToolSweep, AStepCutsWhatItsMovesCutOneByOne)
 {
     // A step leaves out the first sample of a move that repeats the last of the move before;
