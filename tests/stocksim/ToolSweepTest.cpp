@@ -807,6 +807,40 @@ TEST(ToolSweep, LevelBallMovesCutTogetherLeaveWhatEachCutAloneLeaves)
     }
 }
 
+// A ball a few cells wide whose level moves go out every way from one point and back: rows of
+// a single column up to a few dozen, of every length, cut in one step and one move a step, on
+// one thread and on several: the same stock bit for bit.
+TEST(ToolSweep, ALevelBallsShortRowsCutTogetherLeaveWhatEachCutAloneLeaves)
+{
+    const auto make = [] {
+        CompressData data(CompressVolume(4.0f, 4.0f, 10.0f, 0.05f, false));
+        data.cuttingToolMaps[1][0] = buildToolMap(cutter("ball nose", 0.35f, 20), data.cellSize,
+                                                  kRadialSegments, toolAxisDirection(0, false));
+        add(data, move("G0", 2, 2, 15));
+        add(data, move("G1", 2, 2, 9.8f));
+        for (int k = 0; k < 17; ++k) {
+            const float a = float(k) * 3.14159265f / 8.5f;
+            add(data, move("G1", 2.0f + 1.3f * std::cos(a), 2.0f + 1.1f * std::sin(a), 9.8f));
+            add(data, move("G1", 2, 2, 9.8f));
+        }
+        data.totalMoves = std::int32_t(data.moves.size());
+        return data;
+    };
+    for (const int threads : {1, 4}) {
+        omp_set_num_threads(threads);
+        CompressData together = make();
+        ASSERT_TRUE(advanceMoves(1000, together, nullptr, threads, nullptr));
+        CompressData alone = make();
+        while (alone.nextMove < alone.totalMoves)
+            ASSERT_TRUE(advanceMoves(1, alone, nullptr, threads, nullptr));
+        EXPECT_TRUE(stocksimtest::sameColumns(together, alone)) << threads << " threads";
+        std::size_t cut = 0;
+        for (const DexelColumn &c : together.columns)
+            cut += c.segmentCount == 1 && c.segments[0][1] < 10.0f ? 1 : 0;
+        EXPECT_GT(cut, std::size_t(600)) << threads << " threads";
+    }
+}
+
 // A Stop raised while a step runs, on one thread and on several: the step cuts nothing past
 // what the whole step cuts, and run again it leaves the stock the uninterrupted one leaves.
 // Where the flag lands differs from run to run; each outcome is checked as it comes.
