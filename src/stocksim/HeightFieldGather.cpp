@@ -384,7 +384,9 @@ namespace {
 template <typename Item, typename Do> class FetchedAhead
 {
 public:
-    static constexpr std::size_t kAhead = 64;
+    // A stock's records come cold from memory: 64 ahead left the cut waiting on them, 256 no
+    // better than 128.
+    static constexpr std::size_t kAhead = 128;
     explicit FetchedAhead(Do work) : m_do(work) {}
     void ask(const Item &item)
     {
