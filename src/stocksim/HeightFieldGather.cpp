@@ -387,7 +387,9 @@ namespace {
 template <typename Item, typename Do> class FetchedAhead
 {
 public:
-    static constexpr std::size_t kAhead = 64;
+    // A stock's records come cold from memory: 64 ahead left the cut waiting on them, 256 no
+    // better than 128.
+    static constexpr std::size_t kAhead = 128;
     explicit FetchedAhead(Do work) : m_do(work) {}
     void ask(const Item &item)
     {
@@ -443,13 +445,25 @@ std::uint64_t flushRows(CompressData &data, const PendingRect &pending, std::int
         const float *cuts = data.pendingCuts.data() + y * cx;
         float *tops = data.columnTops.data() + y * cx;
         DexelColumn *columns = data.columns.data() + y * cx;
-        std::uint8_t *kinds =
-            known && span[0] < span[1] ? data.kindsRow(std::uint64_t(y), tops) : nullptr;
+        const auto record = [&](std::int64_t k, float bottom) {
+            const char *at = reinterpret_cast<const char *>(columns + k);
+            __builtin_prefetch(at, 1);
+            // The count and the first piece may straddle two lines.
+            __builtin_prefetch(at + 2 * sizeof(float) + sizeof(std::int32_t), 1);
+            due.ask({columns + k, tops + k, bottom});
+        };
+        if (!known || span[0] >= span[1]) {
+            for (std::int64_t k = span[0]; k < span[1]; ++k)
+                if (cuts[k] < tops[k])
+                    record(k, cuts[k]);
+            continue;
+        }
+        std::uint8_t *kinds = data.kindsRow(std::uint64_t(y), tops);
         for (std::int64_t k = span[0]; k < span[1]; ++k) {
             const float bottom = cuts[k];
             if (!(bottom < tops[k]))
                 continue;
-            if (kinds && kinds[k] != CompressVolume::kRecord) {
+            if (kinds[k] != CompressVolume::kRecord) {
                 // [0, top] as cutFromAbove cuts a column of one piece: its top comes down.
                 if (bottom > 0.0f + kShortestPiece) {
                     tops[k] = bottom;
@@ -461,11 +475,7 @@ std::uint64_t flushRows(CompressData &data, const PendingRect &pending, std::int
                 // Through the bottom: cut as records are.
                 kinds[k] = CompressVolume::kRecord;
             }
-            const char *record = reinterpret_cast<const char *>(columns + k);
-            __builtin_prefetch(record, 1);
-            // The count and the first piece may straddle two lines.
-            __builtin_prefetch(record + 2 * sizeof(float) + sizeof(std::int32_t), 1);
-            due.ask({columns + k, tops + k, bottom});
+            record(k, bottom);
         }
     }
     due.finish();
