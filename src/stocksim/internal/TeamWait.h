@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace stocksim::sweep {
@@ -10,7 +12,8 @@ namespace stocksim::sweep {
 // once more before the region ends. The runtime's own waits put a thread to sleep at once under
 // a sleeping wait policy, and waking sleeping threads costs tens of microseconds, more than
 // most phases of a step take; the team's waits spin instead, briefly, as its threads come
-// within microseconds of each other. A wait that lasts goes over to short sleeps.
+// within microseconds of each other. A wait that lasts longer blocks until the last thread
+// wakes it, so a busy machine's processors go to the thread still at work.
 class TeamWait
 {
 public:
@@ -21,29 +24,36 @@ public:
         const unsigned round = m_round.load(std::memory_order_acquire);
         if (m_arrived.fetch_add(1, std::memory_order_acq_rel) + 1 >= team) {
             m_arrived.store(0, std::memory_order_relaxed);
-            m_round.store(round + 1, std::memory_order_release);
+            {
+                // Under the lock: a waiter between its check and its sleep cannot miss it.
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                m_round.store(round + 1, std::memory_order_release);
+            }
+            m_woken.notify_all();
             return;
         }
-        std::chrono::steady_clock::time_point since{};
-        for (unsigned spins = 0; m_round.load(std::memory_order_acquire) == round; ++spins) {
-            if (spins < kSpins) {
+        const auto passed = [&] { return m_round.load(std::memory_order_acquire) != round; };
+        const auto since = std::chrono::steady_clock::now();
+        for (unsigned spins = 1; !passed(); ++spins) {
+            if (spins % 64 != 0) {
                 pause();
                 continue;
             }
+            const auto waited = std::chrono::steady_clock::now() - since;
+            if (waited > kLongestWait) {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_woken.wait(lock, passed);
+                return;
+            }
             // Another thread of the team may wait for a processor this one holds.
-            const auto now = std::chrono::steady_clock::now();
-            if (spins == kSpins)
-                since = now;
-            if (now - since < kLongest)
+            if (waited > kLongestSpin)
                 std::this_thread::yield();
-            else
-                std::this_thread::sleep_for(std::chrono::microseconds(50));
         }
     }
 
 private:
-    static constexpr unsigned kSpins = 2000;
-    static constexpr std::chrono::microseconds kLongest{200};
+    static constexpr std::chrono::microseconds kLongestSpin{50};
+    static constexpr std::chrono::microseconds kLongestWait{300};
 
     static void pause()
     {
@@ -56,6 +66,8 @@ private:
 
     std::atomic<int> m_arrived{0};
     std::atomic<unsigned> m_round{0};
+    std::mutex m_mutex;
+    std::condition_variable m_woken;
 };
 
 } // namespace stocksim::sweep
