@@ -764,6 +764,27 @@ TEST(ToolSweep, FootprintsWithHolesCutOnlyWhatTheMovesReach)
     }
 }
 
+// The stock make() gives cut in one step and one move a step, on one thread and on several:
+// the same bit for bit, with more than leastCut columns lowered below 10 mm.
+template <typename Make>
+void expectOneStepCutsAsOneMoveAStep(const Make &make, std::size_t leastCut)
+{
+    for (const int threads : {1, 4}) {
+        omp_set_num_threads(threads);
+        CompressData together = make();
+        ASSERT_TRUE(advanceMoves(1000, together, nullptr, threads, nullptr));
+        CompressData alone = make();
+        while (alone.nextMove < alone.totalMoves)
+            ASSERT_TRUE(advanceMoves(1, alone, nullptr, threads, nullptr));
+        EXPECT_TRUE(stocksimtest::sameColumns(together, alone)) << threads << " threads";
+        EXPECT_EQ(together.mergedGaps, alone.mergedGaps);
+        std::size_t cut = 0;
+        for (const DexelColumn &c : together.columns)
+            cut += c.segmentCount == 1 && c.segments[0][1] < 10.0f ? 1 : 0;
+        EXPECT_GT(cut, leastCut) << threads << " threads";
+    }
+}
+
 // A ball's level moves at one height, crossing and doubling back (rows reached in two runs
 // apart), broken by a move lower down, one over the stock and one across the whole stock, cut
 // in one step and one move a step, on one thread and on several: the same stock bit for bit.
@@ -791,20 +812,7 @@ TEST(ToolSweep, LevelBallMovesCutTogetherLeaveWhatEachCutAloneLeaves)
         data.totalMoves = std::int32_t(data.moves.size());
         return data;
     };
-    for (const int threads : {1, 4}) {
-        omp_set_num_threads(threads);
-        CompressData together = make();
-        ASSERT_TRUE(advanceMoves(1000, together, nullptr, threads, nullptr));
-        CompressData alone = make();
-        while (alone.nextMove < alone.totalMoves)
-            ASSERT_TRUE(advanceMoves(1, alone, nullptr, threads, nullptr));
-        EXPECT_TRUE(stocksimtest::sameColumns(together, alone)) << threads << " threads";
-        EXPECT_EQ(together.mergedGaps, alone.mergedGaps);
-        std::size_t cut = 0;
-        for (const DexelColumn &c : together.columns)
-            cut += c.segmentCount == 1 && c.segments[0][1] < 10.0f ? 1 : 0;
-        EXPECT_GT(cut, together.columns.size() / 4) << threads << " threads";
-    }
+    expectOneStepCutsAsOneMoveAStep(make, make().columns.size() / 4);
 }
 
 // A ball a few cells wide whose level moves go out every way from one point and back: rows of
@@ -826,19 +834,7 @@ TEST(ToolSweep, ALevelBallsShortRowsCutTogetherLeaveWhatEachCutAloneLeaves)
         data.totalMoves = std::int32_t(data.moves.size());
         return data;
     };
-    for (const int threads : {1, 4}) {
-        omp_set_num_threads(threads);
-        CompressData together = make();
-        ASSERT_TRUE(advanceMoves(1000, together, nullptr, threads, nullptr));
-        CompressData alone = make();
-        while (alone.nextMove < alone.totalMoves)
-            ASSERT_TRUE(advanceMoves(1, alone, nullptr, threads, nullptr));
-        EXPECT_TRUE(stocksimtest::sameColumns(together, alone)) << threads << " threads";
-        std::size_t cut = 0;
-        for (const DexelColumn &c : together.columns)
-            cut += c.segmentCount == 1 && c.segments[0][1] < 10.0f ? 1 : 0;
-        EXPECT_GT(cut, std::size_t(600)) << threads << " threads";
-    }
+    expectOneStepCutsAsOneMoveAStep(make, 600);
 }
 
 // A Stop raised while a step runs, on one thread and on several: the step cuts nothing past
