@@ -525,5 +525,4 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
     return true;
 }
 
-
 } // namespace stocksim
