@@ -6,6 +6,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <limits>
 #include <mutex>
@@ -34,6 +35,29 @@ bool sweptByRows(const PreparedMove &move, const HeightStamp &stamp)
         return false;
     return map.end != CutterEnd::Ball || move.start[2] == move.end[2];
 }
+
+// The first failure of a step's workers, kept to be thrown once they have all ended; the others
+// see it and stop.
+struct FirstFailure
+{
+    std::atomic<bool> failed{false};
+    std::exception_ptr error;
+    std::mutex mutex;
+
+    // From a catch block.
+    void keep()
+    {
+        failed.store(true);
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (!error)
+            error = std::current_exception();
+    }
+    void rethrow() const
+    {
+        if (error)
+            std::rethrow_exception(error);
+    }
+};
 
 } // namespace
 
@@ -224,15 +248,7 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
             }
         }
         std::atomic<bool> abandon{false};
-        std::atomic<bool> failed{false};
-        std::exception_ptr error;
-        std::mutex errorMutex;
-        const auto keepError = [&]() {
-            failed.store(true);
-            const std::lock_guard<std::mutex> lock(errorMutex);
-            if (!error)
-                error = std::current_exception();
-        };
+        FirstFailure failure;
         std::atomic<int> nextRun{0};
         std::atomic<std::int64_t> nextBlock{0};
         std::atomic<std::uint64_t> flushed{0};
@@ -246,7 +262,7 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
             for (int w = nextRun.fetch_add(1); w < workers; w = nextRun.fetch_add(1)) {
                 Run &run = runs[std::size_t(w)];
                 PendingRect &pending = run.pending;
-                if (pending.empty() || failed.load())
+                if (pending.empty() || failure.failed.load())
                     continue;
                 try {
                     // Every move here goes through the height field, so nothing flushes the
@@ -266,20 +282,20 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
                     std::uint64_t none = 0;
                     std::size_t applied = 0;
                     for (std::size_t k = run.begin; k < run.end;) {
-                        if (applied++ % 32 == 0 && (stopped(stop) || failed.load())) {
+                        if (applied++ % 32 == 0 && (stopped(stop) || failure.failed.load())) {
                             abandon.store(true);
                             break;
                         }
                         k = apply(k, rows, columns, pending, none, run.end);
                     }
                 } catch (...) {
-                    keepError();
+                    failure.keep();
                 }
             }
             wait.arrive(team);
             // Nothing is cut yet when a run failed: the stock stays as it was.
             PendingRect all;
-            if (!failed.load())
+            if (!failure.failed.load())
                 for (const Run &run : runs)
                     if (run.pending.cuts && !run.pending.empty())
                         all.bound(run.pending.c0, run.pending.c1, run.pending.r0, run.pending.r1);
@@ -288,8 +304,8 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
                 const std::int64_t blocks = (all.r1 - all.r0 + kRows - 1) / kRows;
                 std::uint64_t gaps = 0;
                 try {
-                    for (std::int64_t b = nextBlock.fetch_add(1); b < blocks && !failed.load();
-                         b = nextBlock.fetch_add(1)) {
+                    for (std::int64_t b = nextBlock.fetch_add(1);
+                         b < blocks && !failure.failed.load(); b = nextBlock.fetch_add(1)) {
                         const std::int64_t y0 = all.r0 + b * kRows;
                         const std::int64_t y1 = std::min(all.r1, y0 + kRows);
                         PendingRect rows =
@@ -312,7 +328,7 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
                         gaps += flushPending(data, rows);
                     }
                 } catch (...) {
-                    keepError();
+                    failure.keep();
                 }
                 flushed.fetch_add(gaps);
             }
@@ -320,8 +336,7 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
             wait.arrive(team);
         }
         data.mergedGaps += flushed.load();
-        if (error)
-            std::rethrow_exception(error);
+        failure.rethrow();
         if (abandon.load() || stopped(stop))
             return false;
         data.nextMove = last;
@@ -471,9 +486,7 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
         return serial();
 
     std::atomic<bool> abandon{false};
-    std::atomic<bool> failed{false};
-    std::exception_ptr error;
-    std::mutex errorMutex;
+    FirstFailure failure;
     std::atomic<std::uint64_t> gaps{0};
     const std::int64_t bandCount = std::int64_t(tiles.size());
     std::atomic<std::int64_t> nextTile{0};
@@ -481,7 +494,7 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
 #pragma omp parallel num_threads(t2)
     {
         for (std::int64_t b = nextTile.fetch_add(1); b < bandCount; b = nextTile.fetch_add(1)) {
-            if (abandon.load() || failed.load())
+            if (abandon.load() || failure.failed.load())
                 break;
             const RowBand band = tiles[std::size_t(b)].rows;
             const RowBand columns = tiles[std::size_t(b)].columns;
@@ -497,7 +510,7 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
                         ++k;
                         continue;
                     }
-                    if (applied++ % 32 == 0 && (stopped(stop) || failed.load())) {
+                    if (applied++ % 32 == 0 && (stopped(stop) || failure.failed.load())) {
                         abandon.store(true);
                         break;
                     }
@@ -507,18 +520,14 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
             } catch (...) {
                 // What was cut stays cut, and no cut is left pending for the next step.
                 gaps.fetch_add(flushPending(data, pending));
-                failed.store(true);
-                const std::lock_guard<std::mutex> lock(errorMutex);
-                if (!error)
-                    error = std::current_exception();
+                failure.keep();
             }
         }
         // All leave together, so the runtime's closing barrier finds none asleep.
         wait.arrive(omp_get_num_threads());
     }
     data.mergedGaps += gaps.load();
-    if (error)
-        std::rethrow_exception(error);
+    failure.rethrow();
     if (abandon.load() || stopped(stop))
         return false;
     data.nextMove = last;
