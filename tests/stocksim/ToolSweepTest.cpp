@@ -716,19 +716,27 @@ TEST(ToolSweep, TheHeightFieldSweepsAFlatEndOrABallToItsLowestOverEveryColumnCen
 
 // A flat end moving level cuts its whole stadium and nothing else: every column whose centre
 // lies within its radius of the segment, on a grid fine enough that one move spans hundreds of
-// rows, along each axis and slanting, on one thread and on several. Centres within a
-// micrometre of the rim are left out.
+// rows or columns, along each axis and slanting, above the stock's bottom and through it, on
+// one thread and on several. Centres within a micrometre of the rim are left out.
 TEST(ToolSweep, ALevelFlatEndCutsTheColumnsWithinItsRadiusOnEveryRowOfALongMove)
 {
     const float cell = 0.01f;
-    const std::vector<std::array<float, 6>> segments = {
-        {0.6f, 0.4f, 8.0f, 0.6f, 5.6f, 8.0f},
-        {0.25f, 0.7f, 7.0f, 0.95f, 5.3f, 7.0f},
-        {0.1f, 3.03f, 6.0f, 1.1f, 3.03f, 6.0f},
+    struct Case
+    {
+        float sizeX, sizeY;
+        std::array<float, 6> segment;
     };
-    for (const auto &g : segments)
+    const std::vector<Case> cases = {
+        {1.2f, 6.0f, {0.6f, 0.4f, 8.0f, 0.6f, 5.6f, 8.0f}},
+        {1.2f, 6.0f, {0.25f, 0.7f, 7.0f, 0.95f, 5.3f, 7.0f}},
+        {1.2f, 6.0f, {0.1f, 3.03f, 6.0f, 1.1f, 3.03f, 6.0f}},
+        {6.0f, 1.2f, {0.3f, 0.6f, 5.0f, 5.7f, 0.6f, 5.0f}},
+        {6.0f, 1.2f, {0.2f, 0.45f, -1.0f, 5.8f, 0.75f, -1.0f}},
+    };
+    for (const Case &c : cases)
         for (const int threads : {1, 4}) {
-            CompressData data(CompressVolume(1.2f, 6.0f, 10.0f, cell, false));
+            const auto &g = c.segment;
+            CompressData data(CompressVolume(c.sizeX, c.sizeY, 10.0f, cell, false));
             gcode::CncTool tool;
             tool.type = "flat end";
             tool.diameter = 1;
@@ -757,13 +765,19 @@ TEST(ToolSweep, ALevelFlatEndCutsTheColumnsWithinItsRadiusOnEveryRowOfALongMove)
                     const double gap = std::hypot(wx - t * d[0], wy - t * d[1]) - radius;
                     if (std::fabs(gap) < 1e-6)
                         continue;
-                    const DexelColumn &c = data.at(x, y);
-                    ASSERT_EQ(c.segmentCount, 1);
-                    const float expected = gap < 0 ? g[2] : 10.0f;
+                    const DexelColumn &column = data.at(x, y);
                     cut += gap < 0 ? 1 : 0;
-                    ASSERT_EQ(c.segments[0][1], expected)
-                        << "segment from " << g[0] << ", " << g[1] << ", " << threads
-                        << " threads, column " << x << ", " << y;
+                    const auto where = [&] {
+                        return testing::Message()
+                               << "segment from " << g[0] << ", " << g[1] << ", " << threads
+                               << " threads, column " << x << ", " << y;
+                    };
+                    if (gap < 0 && g[2] <= 0) {
+                        ASSERT_EQ(column.segmentCount, 0) << where();
+                        continue;
+                    }
+                    ASSERT_EQ(column.segmentCount, 1) << where();
+                    ASSERT_EQ(column.segments[0][1], gap < 0 ? g[2] : 10.0f) << where();
                 }
             EXPECT_GT(cut, data.columns.size() / 8);
         }
