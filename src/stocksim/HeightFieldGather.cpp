@@ -420,9 +420,6 @@ private:
     std::size_t m_asked = 0;
 };
 
-// Columns of a row flushRows sorts at a time.
-constexpr int kFlushBlock = 512;
-
 // flushPending's cut of rows [y0, y1) of the spans, leaving them as they are.
 std::uint64_t flushRows(CompressData &data, const PendingRect &pending, std::int64_t y0,
                         std::int64_t y1)
@@ -469,40 +466,23 @@ std::uint64_t flushRows(CompressData &data, const PendingRect &pending, std::int
             continue;
         }
         std::uint8_t *kinds = data.kindsRow(std::uint64_t(y), tops);
-        // The columns to lower sorted first, a block at a time, with no branch per column:
-        // whether a row's next column is lowered, and which way, follows no pattern a
-        // predictor keeps. Then each list is fetched and written in a loop of its own.
-        for (std::int64_t from = span[0]; from < span[1]; from += kFlushBlock) {
-            const int count = int(std::min<std::int64_t>(kFlushBlock, span[1] - from));
-            std::int32_t alone[kFlushBlock];
-            std::int32_t others[kFlushBlock];
-            int aloneCount = 0, otherCount = 0;
-            for (int j = 0; j < count; ++j) {
-                const std::int64_t k = from + j;
-                const float bottom = cuts[k];
-                const float top = tops[k];
-                const bool lowered = bottom < top;
-                // [0, top] as cutFromAbove cuts a column of one piece: its top comes down;
-                // through the bottom it is cut as records are.
-                const bool topOnly =
-                    (kinds[k] != CompressVolume::kRecord) & (bottom > 0.0f + kShortestPiece);
-                alone[aloneCount] = j;
-                others[otherCount] = j;
-                aloneCount += int(lowered & topOnly);
-                otherCount += int(lowered & !topOnly);
-            }
-            for (int i = 0; i < aloneCount; ++i) {
-                const std::int64_t k = from + alone[i];
-                float *high = &columns[k].segments[0][1];
-                __builtin_prefetch(high, 1);
-                tops[k] = cuts[k];
-                lows.ask({high, cuts[k]});
-            }
-            for (int i = 0; i < otherCount; ++i) {
-                const std::int64_t k = from + others[i];
+        for (std::int64_t k = span[0]; k < span[1]; ++k) {
+            const float bottom = cuts[k];
+            if (!(bottom < tops[k]))
+                continue;
+            if (kinds[k] != CompressVolume::kRecord) {
+                // [0, top] as cutFromAbove cuts a column of one piece: its top comes down.
+                if (bottom > 0.0f + kShortestPiece) {
+                    tops[k] = bottom;
+                    float *high = &columns[k].segments[0][1];
+                    __builtin_prefetch(high, 1);
+                    lows.ask({high, bottom});
+                    continue;
+                }
+                // Through the bottom: cut as records are.
                 kinds[k] = CompressVolume::kRecord;
-                record(k, cuts[k]);
             }
+            record(k, bottom);
         }
     }
     due.finish();
