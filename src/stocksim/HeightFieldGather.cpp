@@ -55,8 +55,8 @@ struct Patch
 #endif
 #ifndef STOCKSIM_LANE_CLONES
 #if defined(__clang__)
-// Sixteen lanes where there are: the cuts must keep their bits, so no product and sum is
-// fused into one rounding, which the wider clone could otherwise do.
+// Lanes twice as wide where the processor has them. The cuts must keep their bits, so no
+// product and sum is fused into one rounding, as that clone's instructions would allow.
 #pragma clang fp contract(off)
 #define STOCKSIM_LANE_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
 #else
