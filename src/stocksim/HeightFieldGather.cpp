@@ -54,7 +54,14 @@ struct Patch
 #endif
 #endif
 #ifndef STOCKSIM_LANE_CLONES
+#if defined(__clang__)
+// Lanes twice as wide where the processor has them. The cuts must keep their bits, so no
+// product and sum is fused into one rounding, as that clone's instructions would allow.
+#pragma clang fp contract(off)
+#define STOCKSIM_LANE_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
+#else
 #define STOCKSIM_LANE_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
 #endif
 
 // Where one sample puts the stamp: the volume cell of its map column (0, 0), the grid its
@@ -541,6 +548,109 @@ void patchRange(float s, float lo, float hi, float mapMin, std::int64_t count, s
     end = std::clamp<std::int64_t>(std::isfinite(past) ? std::int64_t(past) : 0, begin, limit);
 }
 
+// What the runs of a move's stadium need, worked out once per move.
+struct StadiumShape
+{
+    double radius = 0, r2 = 0, minX = 0, cell = 0, a0 = 0, a1 = 0;
+    double endX[2]{}, endY[2]{};
+    double length = 0, ux = 0, uy = 0;
+};
+
+// Rows of a stadium worked out side by side.
+constexpr int kStadiumRowsAtOnce = 256;
+
+// For count rows from row r0, whose centres lie at minY + (y + 0.5) cell, the first and last
+// column index (as doubles, not yet rounded to whole columns' bounds) whose centres lie within
+// the stadium: i0 > i1 for a row it misses. The rows in lanes: each takes the same operations
+// as one row alone would, as selects, so each comes out to the same bits.
+STOCKSIM_LANE_CLONES void stadiumRowEnds(const StadiumShape &shape, double minY, std::int64_t r0,
+                                         int count, double *i0, double *i1)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double first = double(r0);
+    const double radius = shape.radius, r2 = shape.r2, cell = shape.cell, minX = shape.minX;
+    const double a0 = shape.a0, a1 = shape.a1;
+    const double ex0 = shape.endX[0], ex1 = shape.endX[1];
+    const double ey0 = shape.endY[0], ey1 = shape.endY[1];
+    const double length = shape.length, ux = shape.ux, uy = shape.uy;
+    // A slope of zero across or along the segment tests its offset instead of bounding x;
+    // that and whether there is a segment are the same for every row, so the loop takes them
+    // as constants. Inlined, so the loop takes the clone's lanes.
+    const auto rows = [&](auto segment, auto across, auto along) __attribute__((always_inline))
+    {
+        constexpr bool withSegment = decltype(segment)::value;
+        constexpr bool acrossFlat = decltype(across)::value;
+        constexpr bool alongFlat = decltype(along)::value;
+        for (int j = 0; j < count; ++j) {
+            const double y = minY + (first + double(j) + 0.5) * cell;
+            double lo = inf;
+            double hi = -inf;
+            const double dy0 = y - ey0, dy1 = y - ey1;
+            const double q0 = r2 - dy0 * dy0, q1 = r2 - dy1 * dy1;
+            const double w0 = std::sqrt(q0 >= 0 ? q0 : 0.0);
+            const double w1 = std::sqrt(q1 >= 0 ? q1 : 0.0);
+            const double lo0 = ex0 - w0, hi0 = ex0 + w0;
+            lo = q0 >= 0 && lo0 < lo ? lo0 : lo;
+            hi = q0 >= 0 && hi < hi0 ? hi0 : hi;
+            const double lo1 = ex1 - w1, hi1 = ex1 + w1;
+            lo = q1 >= 0 && lo1 < lo ? lo1 : lo;
+            hi = q1 >= 0 && hi < hi1 ? hi1 : hi;
+            if constexpr (withSegment) {
+                // Across the segment within the radius and along it within its length, both
+                // linear in x along the row: low <= slope * (x - a0) + offset <= high.
+                const double ry = y - a1;
+                double b0 = -inf;
+                double b1 = inf;
+                bool any = true;
+                const double acrossOffset = ux * ry;
+                if constexpr (acrossFlat) {
+                    any = any && acrossOffset >= -radius && acrossOffset <= radius;
+                } else {
+                    const double e0 = (-radius - acrossOffset) / -uy;
+                    const double e1 = (radius - acrossOffset) / -uy;
+                    const double f0 = a0 + (e0 > e1 ? e1 : e0);
+                    const double f1 = a0 + (e0 > e1 ? e0 : e1);
+                    b0 = b0 < f0 ? f0 : b0;
+                    b1 = f1 < b1 ? f1 : b1;
+                }
+                const double alongOffset = uy * ry;
+                if constexpr (alongFlat) {
+                    any = any && alongOffset >= 0.0 && alongOffset <= length;
+                } else {
+                    const double e0 = (0.0 - alongOffset) / ux;
+                    const double e1 = (length - alongOffset) / ux;
+                    const double f0 = a0 + (e0 > e1 ? e1 : e0);
+                    const double f1 = a0 + (e0 > e1 ? e0 : e1);
+                    b0 = b0 < f0 ? f0 : b0;
+                    b1 = f1 < b1 ? f1 : b1;
+                }
+                const bool band = any && b0 <= b1;
+                lo = band && b0 < lo ? b0 : lo;
+                hi = band && hi < b1 ? b1 : hi;
+            }
+            // Centres minX + (i + 0.5) cell in [lo, hi].
+            const bool reached = lo <= hi;
+            const double c0 = std::ceil((lo - minX) / cell - 0.5);
+            const double c1 = std::floor((hi - minX) / cell - 0.5);
+            i0[j] = reached ? c0 : inf;
+            i1[j] = reached ? c1 : -inf;
+        }
+    };
+    using Yes = std::true_type;
+    using No = std::false_type;
+    const bool acrossFlat = -uy == 0, alongFlat = ux == 0;
+    if (!(length > 0))
+        rows(No(), No(), No());
+    else if (acrossFlat && alongFlat)
+        rows(Yes(), Yes(), Yes());
+    else if (acrossFlat)
+        rows(Yes(), Yes(), No());
+    else if (alongFlat)
+        rows(Yes(), No(), Yes());
+    else
+        rows(Yes(), No(), No());
+}
+
 // The columns [first, past) whose centres lie within radius of the segment from a to a + d in
 // the plane, row by row: the stadium the tool's disc sweeps is convex, so on each row they are
 // one run, the hull of the end discs' runs and the band's between them. What does not change
@@ -550,94 +660,55 @@ class StadiumRows
 {
 public:
     StadiumRows(const double a[2], const double d[2], double radius, double minX, double cell)
-        : m_radius(radius), m_r2(radius * radius), m_minX(minX), m_cell(cell), m_a0(a[0]),
-          m_a1(a[1])
     {
+        m_shape.radius = radius;
+        m_shape.r2 = radius * radius;
+        m_shape.minX = minX;
+        m_shape.cell = cell;
+        m_shape.a0 = a[0];
+        m_shape.a1 = a[1];
         for (int t = 0; t < 2; ++t) {
-            m_endX[t] = a[0] + double(t) * d[0];
-            m_endY[t] = a[1] + double(t) * d[1];
+            m_shape.endX[t] = a[0] + double(t) * d[0];
+            m_shape.endY[t] = a[1] + double(t) * d[1];
         }
-        m_length = std::hypot(d[0], d[1]);
-        if (m_length > 0) {
-            m_ux = d[0] / m_length;
-            m_uy = d[1] / m_length;
+        m_shape.length = std::hypot(d[0], d[1]);
+        if (m_shape.length > 0) {
+            m_shape.ux = d[0] / m_shape.length;
+            m_shape.uy = d[1] / m_shape.length;
         }
-    }
-
-    // The run on the row whose centre is at height y; false when the row has none.
-    bool run(double y, std::int64_t &first, std::int64_t &past) const
-    {
-        double lo = std::numeric_limits<double>::infinity();
-        double hi = -lo;
-        for (int t = 0; t < 2; ++t) {
-            const double dy = y - m_endY[t];
-            const double q = m_r2 - dy * dy;
-            if (q >= 0) {
-                const double w = std::sqrt(q);
-                lo = std::min(lo, m_endX[t] - w);
-                hi = std::max(hi, m_endX[t] + w);
-            }
-        }
-        if (m_length > 0) {
-            // Across the segment within the radius and along it within its length, both
-            // linear in x along the row.
-            const double ry = y - m_a1;
-            double b0 = -std::numeric_limits<double>::infinity();
-            double b1 = -b0;
-            bool any = true;
-            const auto within = [&](double slope, double offset, double low, double high) {
-                // low <= slope * (x - a[0]) + offset <= high
-                if (slope == 0) {
-                    any = any && offset >= low && offset <= high;
-                    return;
-                }
-                double e0 = (low - offset) / slope, e1 = (high - offset) / slope;
-                if (e0 > e1)
-                    std::swap(e0, e1);
-                b0 = std::max(b0, m_a0 + e0);
-                b1 = std::min(b1, m_a0 + e1);
-            };
-            within(-m_uy, m_ux * ry, -m_radius, m_radius);
-            within(m_ux, m_uy * ry, 0.0, m_length);
-            if (any && b0 <= b1) {
-                lo = std::min(lo, b0);
-                hi = std::max(hi, b1);
-            }
-        }
-        if (!(lo <= hi))
-            return false;
-        // Centres minX + (i + 0.5) cell in [lo, hi].
-        const double i0 = std::ceil((lo - m_minX) / m_cell - 0.5);
-        const double i1 = std::floor((hi - m_minX) / m_cell - 0.5);
-        if (!(i0 <= i1) || i1 < -1.0 || i0 > 9.0e18)
-            return false;
-        first = std::int64_t(std::max(i0, -1.0));
-        past = i1 >= 9.0e18 ? std::numeric_limits<std::int64_t>::max() : std::int64_t(i1) + 1;
-        return true;
     }
 
     // The runs of rows [r0, r1), whose centres lie at minY + (y + 0.5) cell, within columns
-    // [k0, k1); empty ones {0, 0}. Worked out all before any is used, the rows' roots and
-    // quotients overlap instead of waiting on one another.
+    // [k0, k1); empty ones {0, 0}. The rows' roots and quotients are worked out in lanes, a
+    // block of rows at a time, before any is used.
     void runs(std::int64_t r0, std::int64_t r1, double minY, std::int64_t k0, std::int64_t k1,
               std::vector<std::array<std::int64_t, 2>> &out) const
     {
         out.resize(std::size_t(std::max<std::int64_t>(0, r1 - r0)));
-        for (std::int64_t y = r0; y < r1; ++y) {
-            std::int64_t first = 0, past = 0;
-            const bool any = run(minY + (double(y) + 0.5) * m_cell, first, past);
-            first = std::max(first, k0);
-            past = std::min(past, k1);
-            out[std::size_t(y - r0)] = any && first < past
-                                           ? std::array<std::int64_t, 2>{first, past}
-                                           : std::array<std::int64_t, 2>{0, 0};
+        double i0s[kStadiumRowsAtOnce];
+        double i1s[kStadiumRowsAtOnce];
+        for (std::int64_t from = r0; from < r1; from += kStadiumRowsAtOnce) {
+            const int count = int(std::min<std::int64_t>(kStadiumRowsAtOnce, r1 - from));
+            stadiumRowEnds(m_shape, minY, from, count, i0s, i1s);
+            for (int j = 0; j < count; ++j) {
+                const double i0 = i0s[j], i1 = i1s[j];
+                std::array<std::int64_t, 2> run{0, 0};
+                if (i0 <= i1 && !(i1 < -1.0) && !(i0 > 9.0e18)) {
+                    const std::int64_t first = std::max(std::int64_t(std::max(i0, -1.0)), k0);
+                    const std::int64_t past =
+                        std::min(i1 >= 9.0e18 ? std::numeric_limits<std::int64_t>::max()
+                                              : std::int64_t(i1) + 1,
+                                 k1);
+                    if (first < past)
+                        run = {first, past};
+                }
+                out[std::size_t(from - r0 + j)] = run;
+            }
         }
     }
 
 private:
-    double m_radius, m_r2, m_minX, m_cell, m_a0, m_a1;
-    double m_endX[2]{}, m_endY[2]{};
-    double m_length = 0, m_ux = 0, m_uy = 0;
+    StadiumShape m_shape;
 };
 
 // How far a level ball's radius reaches past a column centre at (wx, wy) from its segment's

@@ -714,6 +714,75 @@ TEST(ToolSweep, TheHeightFieldSweepsAFlatEndOrABallToItsLowestOverEveryColumnCen
     }
 }
 
+// A flat end moving level cuts its whole stadium and nothing else: every column whose centre
+// lies within its radius of the segment, on a grid fine enough that one move spans hundreds of
+// rows or columns, along each axis and slanting, above the stock's bottom and through it, on
+// one thread and on several. Centres within a micrometre of the rim are left out.
+TEST(ToolSweep, ALevelFlatEndCutsTheColumnsWithinItsRadiusOnEveryRowOfALongMove)
+{
+    const float cell = 0.01f;
+    struct Case
+    {
+        float sizeX, sizeY;
+        std::array<float, 6> segment;
+    };
+    const std::vector<Case> cases = {
+        {1.2f, 6.0f, {0.6f, 0.4f, 8.0f, 0.6f, 5.6f, 8.0f}},
+        {1.2f, 6.0f, {0.25f, 0.7f, 7.0f, 0.95f, 5.3f, 7.0f}},
+        {1.2f, 6.0f, {0.1f, 3.03f, 6.0f, 1.1f, 3.03f, 6.0f}},
+        {6.0f, 1.2f, {0.3f, 0.6f, 5.0f, 5.7f, 0.6f, 5.0f}},
+        {6.0f, 1.2f, {0.2f, 0.45f, -1.0f, 5.8f, 0.75f, -1.0f}},
+    };
+    for (const Case &c : cases)
+        for (const int threads : {1, 4}) {
+            const auto &g = c.segment;
+            CompressData data(CompressVolume(c.sizeX, c.sizeY, 10.0f, cell, false));
+            gcode::CncTool tool;
+            tool.type = "flat end";
+            tool.diameter = 1;
+            tool.fluteLength = 20;
+            tool.buildToolProfile();
+            data.cuttingToolMaps[1][0] =
+                buildToolMap(tool, cell, kRadialSegments, toolAxisDirection(0, false));
+            const double radius = data.cuttingToolMaps[1][0].endRadius;
+            ASSERT_GT(radius, 0.4);
+            add(data, move("G1", g[0], g[1], g[2]));
+            add(data, move("G1", g[3], g[4], g[5]));
+            data.totalMoves = std::int32_t(data.moves.size());
+            const PreparedMove first = *prepareMove(data, 1);
+            ASSERT_TRUE(
+                heightFieldApplies(data, first, heightStampOf(*first.cuttingMap, data.cellSize)));
+            omp_set_num_threads(threads);
+            ASSERT_TRUE(advanceMoves(100, data, nullptr, threads, nullptr));
+            const double d[2] = {double(g[3]) - g[0], double(g[4]) - g[1]};
+            const double hh = d[0] * d[0] + d[1] * d[1];
+            std::size_t cut = 0;
+            for (std::uint64_t y = 0; y < data.countY; ++y)
+                for (std::uint64_t x = 0; x < data.countX; ++x) {
+                    const double wx = (double(x) + 0.5) * double(cell) - g[0];
+                    const double wy = (double(y) + 0.5) * double(cell) - g[1];
+                    const double t = std::clamp((wx * d[0] + wy * d[1]) / hh, 0.0, 1.0);
+                    const double gap = std::hypot(wx - t * d[0], wy - t * d[1]) - radius;
+                    if (std::fabs(gap) < 1e-6)
+                        continue;
+                    const DexelColumn &column = data.at(x, y);
+                    cut += gap < 0 ? 1 : 0;
+                    const auto where = [&] {
+                        return testing::Message()
+                               << "segment from " << g[0] << ", " << g[1] << ", " << threads
+                               << " threads, column " << x << ", " << y;
+                    };
+                    if (gap < 0 && g[2] <= 0) {
+                        ASSERT_EQ(column.segmentCount, 0) << where();
+                        continue;
+                    }
+                    ASSERT_EQ(column.segmentCount, 1) << where();
+                    ASSERT_EQ(column.segments[0][1], gap < 0 ? g[2] : 10.0f) << where();
+                }
+            EXPECT_GT(cut, data.columns.size() / 8);
+        }
+}
+
 // Footprints that leave holes in their bounding rectangle (two pockets far apart, an L, a
 // ring around an island), cut in one step and in steps of a few moves, on one thread and on
 // several: every column as the dense sweep has it. The field of pending cuts starts out
