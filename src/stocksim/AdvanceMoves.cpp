@@ -214,13 +214,25 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
         return 64.0 + double(std::max(0, m.columnEnd - m.columnBegin)) *
                           double(std::max(0, m.rowEnd - m.rowBegin));
     };
+    // A flat end moving level or plunging lowers each cell of its footprint by one comparison;
+    // the other cuts work out each cell's height. For a move through the height field.
+    const auto weighedWork = [&](std::size_t k) {
+        const PreparedMove &m = moves[k];
+        const ToolDexelMap &map = *m.cuttingMap;
+        const bool level = m.start[2] == m.end[2];
+        const bool plunge = m.start[0] == m.end[0] && m.start[1] == m.end[1];
+        const bool plain = map.end == CutterEnd::Flat && map.endRadius > 0 && fast[k]->phases > 0 &&
+                           (level || plunge);
+        return gatherWork(m) * (plain ? 1.0 : kCostlyCell);
+    };
     auto dealt = [&](int workers) {
         const std::int64_t cx = std::int64_t(data.countX);
         const std::int64_t cy = std::int64_t(data.countY);
-        // Runs of about equal work.
+        // Runs of about equal work, the costly cells weighed as such: a run of a ball's moves
+        // beside one of a flat end's level passes took several times as long.
         std::vector<double> upTo(moves.size() + 1, 0.0);
         for (std::size_t k = 0; k < moves.size(); ++k)
-            upTo[k + 1] = upTo[k] + gatherWork(moves[k]);
+            upTo[k + 1] = upTo[k] + weighedWork(k);
         struct Run
         {
             std::size_t begin = 0;
@@ -380,10 +392,9 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
     // Moves whose gathering costs little beside reading the columns they reach once, as a
     // pocket's flat end moving level does, are bound by that reading: workers read the records
     // no faster than one thread each, and fields of their own and their merge only add to it.
-    // A flat end moving level or plunging lowers each cell of its footprint by one comparison;
-    // the other cuts work out each cell's height. Such a step, when the height field sweeps
-    // every move row by row, goes by bands of rows, each worker gathering and cutting its own
-    // rows, which stay in its cache; else on one thread, the flush on several.
+    // Such a step, when the height field sweeps every move row by row, goes by bands of rows,
+    // each worker gathering and cutting its own rows, which stay in its cache; else on one
+    // thread, the flush on several.
     bool cheap = false;
     bool byRows = allFast;
     if (allFast) {
@@ -391,12 +402,7 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
         PendingRect reach;
         for (std::size_t k = 0; k < moves.size(); ++k) {
             const PreparedMove &m = moves[k];
-            const ToolDexelMap &map = *m.cuttingMap;
-            const bool level = m.start[2] == m.end[2];
-            const bool plunge = m.start[0] == m.end[0] && m.start[1] == m.end[1];
-            const bool plain = map.end == CutterEnd::Flat && map.endRadius > 0 &&
-                               fast[k]->phases > 0 && (level || plunge);
-            work += gatherWork(m) * (plain ? 1.0 : kCostlyCell);
+            work += weighedWork(k);
             reach.bound(m.columnBegin, m.columnEnd, m.rowBegin, m.rowEnd);
             byRows = byRows && sweptByRows(m, *fast[k]);
         }
