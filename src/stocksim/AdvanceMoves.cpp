@@ -59,6 +59,17 @@ struct FirstFailure
     }
 };
 
+// The end of a region's work: the first thread, which goes on after the region, waits until
+// the others are gone, so the runtime's closing barrier finds them there and it goes on at once,
+// not asleep. The others need wait for nothing.
+void leave(TeamWait &left, int team)
+{
+    if (omp_get_thread_num() == 0)
+        left.arrive(team);
+    else
+        left.count(team);
+}
+
 } // namespace
 
 int threadsForWork(std::int64_t work, int cap)
@@ -264,9 +275,12 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
         std::atomic<int> nextRun{0};
         std::atomic<std::int64_t> nextBlock{0};
         std::atomic<std::uint64_t> flushed{0};
-        TeamWait wait;
-        // One region for the gathering and the flush: its threads wait for each other in
-        // between by spinning, not asleep (see TeamWait).
+        // Runs gathered, then threads gone.
+        TeamWait gathered;
+        TeamWait left;
+        // One region for the gathering and the flush: its threads wait in between by
+        // spinning, not asleep (see TeamWait), for the runs, not for each other: a thread
+        // that comes after they are all taken holds no one up.
 #pragma omp parallel num_threads(workers)
         {
             const int team = omp_get_num_threads();
@@ -274,8 +288,10 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
             for (int w = nextRun.fetch_add(1); w < workers; w = nextRun.fetch_add(1)) {
                 Run &run = runs[std::size_t(w)];
                 PendingRect &pending = run.pending;
-                if (pending.empty() || failure.failed.load())
+                if (pending.empty() || failure.failed.load()) {
+                    gathered.count(workers);
                     continue;
+                }
                 try {
                     // Every move here goes through the height field, so nothing flushes the
                     // run's cuts before the merge. The rectangle of the run's footprints: what
@@ -303,8 +319,9 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
                 } catch (...) {
                     failure.keep();
                 }
+                gathered.count(workers);
             }
-            wait.arrive(team);
+            gathered.waitPast(0);
             // Nothing is cut yet when a run failed: the stock stays as it was.
             PendingRect all;
             if (!failure.failed.load())
@@ -344,8 +361,7 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
                 }
                 flushed.fetch_add(gaps);
             }
-            // All leave together, so the runtime's closing barrier finds none asleep.
-            wait.arrive(team);
+            leave(left, team);
         }
         data.mergedGaps += flushed.load();
         failure.rethrow();
@@ -496,7 +512,7 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
     std::atomic<std::uint64_t> gaps{0};
     const std::int64_t bandCount = std::int64_t(tiles.size());
     std::atomic<std::int64_t> nextTile{0};
-    TeamWait wait;
+    TeamWait left;
 #pragma omp parallel num_threads(t2)
     {
         for (std::int64_t b = nextTile.fetch_add(1); b < bandCount; b = nextTile.fetch_add(1)) {
@@ -529,8 +545,7 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
                 failure.keep();
             }
         }
-        // All leave together, so the runtime's closing barrier finds none asleep.
-        wait.arrive(omp_get_num_threads());
+        leave(left, omp_get_num_threads());
     }
     data.mergedGaps += gaps.load();
     failure.rethrow();
