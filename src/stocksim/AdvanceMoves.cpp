@@ -59,6 +59,17 @@ struct FirstFailure
     }
 };
 
+// The end of a region's work: the first thread, which goes on after the region, waits until
+// the others are gone, so the runtime's closing barrier finds them there and it goes on at once,
+// not asleep. The others need wait for nothing.
+void leave(TeamWait &left, int team)
+{
+    if (omp_get_thread_num() == 0)
+        left.arrive(team);
+    else
+        left.count(team);
+}
+
 } // namespace
 
 int threadsForWork(std::int64_t work, int cap)
@@ -214,13 +225,25 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
         return 64.0 + double(std::max(0, m.columnEnd - m.columnBegin)) *
                           double(std::max(0, m.rowEnd - m.rowBegin));
     };
+    // A flat end moving level or plunging lowers each cell of its footprint by one comparison;
+    // the other cuts work out each cell's height. For a move through the height field.
+    const auto weighedWork = [&](std::size_t k) {
+        const PreparedMove &m = moves[k];
+        const ToolDexelMap &map = *m.cuttingMap;
+        const bool level = m.start[2] == m.end[2];
+        const bool plunge = m.start[0] == m.end[0] && m.start[1] == m.end[1];
+        const bool plain = map.end == CutterEnd::Flat && map.endRadius > 0 && fast[k]->phases > 0 &&
+                           (level || plunge);
+        return gatherWork(m) * (plain ? 1.0 : kCostlyCell);
+    };
     auto dealt = [&](int workers) {
         const std::int64_t cx = std::int64_t(data.countX);
         const std::int64_t cy = std::int64_t(data.countY);
-        // Runs of about equal work.
+        // Runs of about equal work, the costly cells weighed as such: a run of a ball's moves
+        // beside one of a flat end's level passes took several times as long.
         std::vector<double> upTo(moves.size() + 1, 0.0);
         for (std::size_t k = 0; k < moves.size(); ++k)
-            upTo[k + 1] = upTo[k] + gatherWork(moves[k]);
+            upTo[k + 1] = upTo[k] + weighedWork(k);
         struct Run
         {
             std::size_t begin = 0;
@@ -252,9 +275,12 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
         std::atomic<int> nextRun{0};
         std::atomic<std::int64_t> nextBlock{0};
         std::atomic<std::uint64_t> flushed{0};
-        TeamWait wait;
-        // One region for the gathering and the flush: its threads wait for each other in
-        // between by spinning, not asleep (see TeamWait).
+        // Runs gathered, then threads gone.
+        TeamWait gathered;
+        TeamWait left;
+        // One region for the gathering and the flush: its threads wait in between by
+        // spinning, not asleep (see TeamWait), for the runs, not for each other: a thread
+        // that comes after they are all taken holds no one up.
 #pragma omp parallel num_threads(workers)
         {
             const int team = omp_get_num_threads();
@@ -262,8 +288,10 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
             for (int w = nextRun.fetch_add(1); w < workers; w = nextRun.fetch_add(1)) {
                 Run &run = runs[std::size_t(w)];
                 PendingRect &pending = run.pending;
-                if (pending.empty() || failure.failed.load())
+                if (pending.empty() || failure.failed.load()) {
+                    gathered.count(workers);
                     continue;
+                }
                 try {
                     // Every move here goes through the height field, so nothing flushes the
                     // run's cuts before the merge. The rectangle of the run's footprints: what
@@ -291,8 +319,9 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
                 } catch (...) {
                     failure.keep();
                 }
+                gathered.count(workers);
             }
-            wait.arrive(team);
+            gathered.waitPast(0);
             // Nothing is cut yet when a run failed: the stock stays as it was.
             PendingRect all;
             if (!failure.failed.load())
@@ -332,8 +361,7 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
                 }
                 flushed.fetch_add(gaps);
             }
-            // All leave together, so the runtime's closing barrier finds none asleep.
-            wait.arrive(team);
+            leave(left, team);
         }
         data.mergedGaps += flushed.load();
         failure.rethrow();
@@ -380,10 +408,9 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
     // Moves whose gathering costs little beside reading the columns they reach once, as a
     // pocket's flat end moving level does, are bound by that reading: workers read the records
     // no faster than one thread each, and fields of their own and their merge only add to it.
-    // A flat end moving level or plunging lowers each cell of its footprint by one comparison;
-    // the other cuts work out each cell's height. Such a step, when the height field sweeps
-    // every move row by row, goes by bands of rows, each worker gathering and cutting its own
-    // rows, which stay in its cache; else on one thread, the flush on several.
+    // Such a step, when the height field sweeps every move row by row, goes by bands of rows,
+    // each worker gathering and cutting its own rows, which stay in its cache; else on one
+    // thread, the flush on several.
     bool cheap = false;
     bool byRows = allFast;
     if (allFast) {
@@ -391,12 +418,7 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
         PendingRect reach;
         for (std::size_t k = 0; k < moves.size(); ++k) {
             const PreparedMove &m = moves[k];
-            const ToolDexelMap &map = *m.cuttingMap;
-            const bool level = m.start[2] == m.end[2];
-            const bool plunge = m.start[0] == m.end[0] && m.start[1] == m.end[1];
-            const bool plain = map.end == CutterEnd::Flat && map.endRadius > 0 &&
-                               fast[k]->phases > 0 && (level || plunge);
-            work += gatherWork(m) * (plain ? 1.0 : kCostlyCell);
+            work += weighedWork(k);
             reach.bound(m.columnBegin, m.columnEnd, m.rowBegin, m.rowEnd);
             byRows = byRows && sweptByRows(m, *fast[k]);
         }
@@ -490,7 +512,7 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
     std::atomic<std::uint64_t> gaps{0};
     const std::int64_t bandCount = std::int64_t(tiles.size());
     std::atomic<std::int64_t> nextTile{0};
-    TeamWait wait;
+    TeamWait left;
 #pragma omp parallel num_threads(t2)
     {
         for (std::int64_t b = nextTile.fetch_add(1); b < bandCount; b = nextTile.fetch_add(1)) {
@@ -523,8 +545,7 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
                 failure.keep();
             }
         }
-        // All leave together, so the runtime's closing barrier finds none asleep.
-        wait.arrive(omp_get_num_threads());
+        leave(left, omp_get_num_threads());
     }
     data.mergedGaps += gaps.load();
     failure.rethrow();

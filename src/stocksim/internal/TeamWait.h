@@ -8,21 +8,27 @@
 
 namespace stocksim::sweep {
 
-// The threads of one parallel region waiting for each other between the phases of a step, and
-// once more before the region ends. The runtime's own waits put a thread to sleep at once under
-// a sleeping wait policy, and waking sleeping threads costs tens of microseconds, more than
-// most phases of a step take; the team's waits spin instead, briefly, as its threads come
-// within microseconds of each other. A wait that lasts longer blocks until the last thread
-// wakes it, so a busy machine's processors go to the thread still at work.
+// The threads of one parallel region waiting between the phases of a step for the work before
+// (or for each other), and once more before the region ends. The runtime's own waits put a
+// thread to sleep at once under a sleeping wait policy, and waking sleeping threads costs tens
+// of microseconds, more than most phases of a step take; the team's waits spin instead,
+// briefly, as its threads come within microseconds of each other. A wait that lasts longer
+// blocks until the last thread wakes it, so a busy machine's processors go to the thread still
+// at work.
 class TeamWait
 {
 public:
-    // Returns once team threads have called it in this round; every thread of the team calls
-    // it with the same team.
-    void arrive(int team)
+    // Counts one of the round's total arrivals and returns once all have come; every caller of
+    // the round gives the same total.
+    void arrive(int total) { waitPast(count(total)); }
+
+    // Counts one of the round's total arrivals and returns at once, with the round: a thread
+    // with nothing left to wait for leaves, and a count of pieces of work done, not of
+    // threads, lets no thread wait for one that comes after the work is taken.
+    unsigned count(int total)
     {
         const unsigned round = m_round.load(std::memory_order_acquire);
-        if (m_arrived.fetch_add(1, std::memory_order_acq_rel) + 1 >= team) {
+        if (m_arrived.fetch_add(1, std::memory_order_acq_rel) + 1 >= total) {
             m_arrived.store(0, std::memory_order_relaxed);
             {
                 // Under the lock: a waiter between its check and its sleep cannot miss it.
@@ -30,9 +36,16 @@ public:
                 m_round.store(round + 1, std::memory_order_release);
             }
             m_woken.notify_all();
-            return;
         }
+        return round;
+    }
+
+    // Returns once the round has passed; a fresh wait's first round is 0.
+    void waitPast(unsigned round)
+    {
         const auto passed = [&] { return m_round.load(std::memory_order_acquire) != round; };
+        if (passed())
+            return;
         const auto since = std::chrono::steady_clock::now();
         for (unsigned spins = 1; !passed(); ++spins) {
             if (spins % 64 != 0) {
