@@ -59,17 +59,6 @@ struct FirstFailure
     }
 };
 
-// The end of a region's work: the first thread, which goes on after the region, waits until
-// the others are gone, so the runtime's closing barrier finds them there and it goes on at once,
-// not asleep. The others need wait for nothing.
-void leave(TeamWait &left, int team)
-{
-    if (omp_get_thread_num() == 0)
-        left.arrive(team);
-    else
-        left.count(team);
-}
-
 } // namespace
 
 int threadsForWork(std::int64_t work, int cap)
@@ -361,7 +350,7 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
                 }
                 flushed.fetch_add(gaps);
             }
-            leave(left, team);
+            left.leave(omp_get_thread_num() == 0, team);
         }
         data.mergedGaps += flushed.load();
         failure.rethrow();
@@ -545,7 +534,7 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
                 failure.keep();
             }
         }
-        leave(left, omp_get_num_threads());
+        left.leave(omp_get_thread_num() == 0, omp_get_num_threads());
     }
     data.mergedGaps += gaps.load();
     failure.rethrow();

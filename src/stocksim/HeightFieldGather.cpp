@@ -518,7 +518,7 @@ std::uint64_t sweep::flushPending(CompressData &data, PendingRect &pending, int 
         return flushPending(data, pending);
     std::atomic<std::uint64_t> merged{0};
     std::atomic<std::int64_t> next{0};
-    TeamWait wait;
+    TeamWait left;
     const std::int64_t r0 = pending.r0, r1 = pending.r1;
 #pragma omp parallel num_threads(workers)
     {
@@ -526,8 +526,7 @@ std::uint64_t sweep::flushPending(CompressData &data, PendingRect &pending, int 
         for (std::int64_t b = next.fetch_add(1); b < blocks; b = next.fetch_add(1))
             mine += flushRows(data, pending, r0 + b * kRows, std::min(r1, r0 + (b + 1) * kRows));
         merged.fetch_add(mine);
-        // All leave together, so the runtime's closing barrier finds none asleep.
-        wait.arrive(omp_get_num_threads());
+        left.leave(omp_get_thread_num() == 0, omp_get_num_threads());
     }
     pending.clear();
     return merged.load();

@@ -40,6 +40,17 @@ public:
         return round;
     }
 
+    // The end of a region's work: the first thread, which goes on after the region, waits until
+    // the others are gone, so the runtime's closing barrier finds them there and it goes on at
+    // once, not asleep. The others need wait for nothing.
+    void leave(bool first, int team)
+    {
+        if (first)
+            arrive(team);
+        else
+            count(team);
+    }
+
     // Returns once the round has passed; a fresh wait's first round is 0.
     void waitPast(unsigned round)
     {
