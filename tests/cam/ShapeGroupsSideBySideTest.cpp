@@ -275,7 +275,19 @@ TEST(ShapeGroupsSideBySideStop, EndsTheRunAtTheNextAskOfEachThread)
         for (const int at : {1, whole.asks.load() / 3, whole.asks.load() * 2 / 3}) {
             SCOPED_TRACE(at);
             StopAtAsk job(at);
-            EXPECT_THROW(run(offset, true, job), JobCancelled);
+            bool stopped = false;
+            try {
+                run(offset, true, job);
+            } catch (const JobCancelled &) {
+                stopped = true;
+            }
+            // The waiting thread asks as often as it waits, so a run may end before the ask
+            // that says stop; one that saw it must stop.
+            if (!stopped) {
+                EXPECT_LT(job.asks.load(), at);
+                EXPECT_GT(at, 1);
+                continue;
+            }
             // Every thread's last ask, and the waiting thread's own between the groups.
             EXPECT_LE(job.asksAfter.load(), 2 * threads);
         }
