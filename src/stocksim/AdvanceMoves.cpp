@@ -1,5 +1,6 @@
 #include "ToolSweep.h"
 
+#include "FirstFailure.h"
 #include "internal/SweepParts.h"
 #include "internal/TeamWait.h"
 
@@ -7,9 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <exception>
 #include <limits>
-#include <mutex>
 #include <unordered_map>
 
 // The steps of moves: prepared, dealt out to the workers by bands, tiles or runs of moves, and
@@ -35,29 +34,6 @@ bool sweptByRows(const PreparedMove &move, const HeightStamp &stamp)
         return false;
     return map.end != CutterEnd::Ball || move.start[2] == move.end[2];
 }
-
-// The first failure of a step's workers, kept to be thrown once they have all ended; the others
-// see it and stop.
-struct FirstFailure
-{
-    std::atomic<bool> failed{false};
-    std::exception_ptr error;
-    std::mutex mutex;
-
-    // From a catch block.
-    void keep()
-    {
-        failed.store(true);
-        const std::lock_guard<std::mutex> lock(mutex);
-        if (!error)
-            error = std::current_exception();
-    }
-    void rethrow() const
-    {
-        if (error)
-            std::rethrow_exception(error);
-    }
-};
 
 } // namespace
 
@@ -277,7 +253,7 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
             for (int w = nextRun.fetch_add(1); w < workers; w = nextRun.fetch_add(1)) {
                 Run &run = runs[std::size_t(w)];
                 PendingRect &pending = run.pending;
-                if (pending.empty() || failure.failed.load()) {
+                if (pending.empty() || failure.failed()) {
                     gathered.count(workers);
                     continue;
                 }
@@ -299,7 +275,7 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
                     std::uint64_t none = 0;
                     std::size_t applied = 0;
                     for (std::size_t k = run.begin; k < run.end;) {
-                        if (applied++ % 32 == 0 && (stopped(stop) || failure.failed.load())) {
+                        if (applied++ % 32 == 0 && (stopped(stop) || failure.failed())) {
                             abandon.store(true);
                             break;
                         }
@@ -313,7 +289,7 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
             gathered.waitPast(0);
             // Nothing is cut yet when a run failed: the stock stays as it was.
             PendingRect all;
-            if (!failure.failed.load())
+            if (!failure.failed())
                 for (const Run &run : runs)
                     if (run.pending.cuts && !run.pending.empty())
                         all.bound(run.pending.c0, run.pending.c1, run.pending.r0, run.pending.r1);
@@ -322,8 +298,8 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
                 const std::int64_t blocks = (all.r1 - all.r0 + kRows - 1) / kRows;
                 std::uint64_t gaps = 0;
                 try {
-                    for (std::int64_t b = nextBlock.fetch_add(1);
-                         b < blocks && !failure.failed.load(); b = nextBlock.fetch_add(1)) {
+                    for (std::int64_t b = nextBlock.fetch_add(1); b < blocks && !failure.failed();
+                         b = nextBlock.fetch_add(1)) {
                         const std::int64_t y0 = all.r0 + b * kRows;
                         const std::int64_t y1 = std::min(all.r1, y0 + kRows);
                         PendingRect rows =
@@ -505,7 +481,7 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
 #pragma omp parallel num_threads(t2)
     {
         for (std::int64_t b = nextTile.fetch_add(1); b < bandCount; b = nextTile.fetch_add(1)) {
-            if (abandon.load() || failure.failed.load())
+            if (abandon.load() || failure.failed())
                 break;
             const RowBand band = tiles[std::size_t(b)].rows;
             const RowBand columns = tiles[std::size_t(b)].columns;
@@ -521,7 +497,7 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
                         ++k;
                         continue;
                     }
-                    if (applied++ % 32 == 0 && (stopped(stop) || failure.failed.load())) {
+                    if (applied++ % 32 == 0 && (stopped(stop) || failure.failed())) {
                         abandon.store(true);
                         break;
                     }

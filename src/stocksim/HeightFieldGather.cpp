@@ -578,8 +578,6 @@ STOCKSIM_LANE_CLONES void stadiumRowEnds(const StadiumShape &shape, double minY,
     const auto rows = [&](auto segment, auto across, auto along) __attribute__((always_inline))
     {
         constexpr bool withSegment = decltype(segment)::value;
-        constexpr bool acrossFlat = decltype(across)::value;
-        constexpr bool alongFlat = decltype(along)::value;
         for (int j = 0; j < count; ++j) {
             const double y = minY + (first + double(j) + 0.5) * cell;
             double lo = inf;
@@ -601,28 +599,22 @@ STOCKSIM_LANE_CLONES void stadiumRowEnds(const StadiumShape &shape, double minY,
                 double b0 = -inf;
                 double b1 = inf;
                 bool any = true;
-                const double acrossOffset = ux * ry;
-                if constexpr (acrossFlat) {
-                    any = any && acrossOffset >= -radius && acrossOffset <= radius;
-                } else {
-                    const double e0 = (-radius - acrossOffset) / -uy;
-                    const double e1 = (radius - acrossOffset) / -uy;
-                    const double f0 = a0 + (e0 > e1 ? e1 : e0);
-                    const double f1 = a0 + (e0 > e1 ? e0 : e1);
-                    b0 = b0 < f0 ? f0 : b0;
-                    b1 = f1 < b1 ? f1 : b1;
-                }
-                const double alongOffset = uy * ry;
-                if constexpr (alongFlat) {
-                    any = any && alongOffset >= 0.0 && alongOffset <= length;
-                } else {
-                    const double e0 = (0.0 - alongOffset) / ux;
-                    const double e1 = (length - alongOffset) / ux;
-                    const double f0 = a0 + (e0 > e1 ? e1 : e0);
-                    const double f1 = a0 + (e0 > e1 ? e0 : e1);
-                    b0 = b0 < f0 ? f0 : b0;
-                    b1 = f1 < b1 ? f1 : b1;
-                }
+                const auto within = [&](auto flat, double slope, double offset, double low,
+                                        double high) __attribute__((always_inline))
+                {
+                    if constexpr (decltype(flat)::value) {
+                        any = any && offset >= low && offset <= high;
+                    } else {
+                        const double e0 = (low - offset) / slope;
+                        const double e1 = (high - offset) / slope;
+                        const double f0 = a0 + (e0 > e1 ? e1 : e0);
+                        const double f1 = a0 + (e0 > e1 ? e0 : e1);
+                        b0 = b0 < f0 ? f0 : b0;
+                        b1 = f1 < b1 ? f1 : b1;
+                    }
+                };
+                within(across, -uy, ux * ry, -radius, radius);
+                within(along, ux, uy * ry, 0.0, length);
                 const bool band = any && b0 <= b1;
                 lo = band && b0 < lo ? b0 : lo;
                 hi = band && hi < b1 ? b1 : hi;

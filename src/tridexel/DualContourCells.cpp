@@ -1,5 +1,6 @@
 #include "internal/DualContourCells.h"
-#include "internal/FirstFailure.h"
+
+#include <stocksim/FirstFailure.h>
 
 #include <omp.h>
 
@@ -61,16 +62,16 @@ bool passes(const DexelGrid &g, std::uint64_t i, std::uint64_t n, double z, Boun
 template <typename Body>
 void forSlices(std::int64_t first, std::int64_t end, bool parallel, const Body &body)
 {
-    FirstFailure failure;
+    stocksim::FirstFailure failure;
 #pragma omp parallel for schedule(static) if (parallel)
     for (std::int64_t k = first; k < end; ++k) {
         try {
             body(k);
         } catch (...) {
-            failure.keepCurrent();
+            failure.keep();
         }
     }
-    failure.rethrowIfAny();
+    failure.rethrow();
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 #include "TriDexelCutting.h"
-#include "internal/FirstFailure.h"
 #include "internal/MoveSweeps.h"
 #include "internal/Numbers.h"
 #include "internal/Vectors.h"
+
+#include <stocksim/FirstFailure.h>
 
 #include <omp.h>
 
@@ -576,7 +577,7 @@ void cutSweeps(TriDexelStock &stock, const std::vector<TriDexelSweep> &sweeps)
 
     // Phase 3: bands in parallel; the first exception of any band is kept and rethrown, as
     // none may leave the parallel region.
-    FirstFailure failure;
+    stocksim::FirstFailure failure;
     const int threads = std::max(1, std::min({kMaxThreads, omp_get_max_threads(),
                                               int(std::min<std::size_t>(items.size(), 1 << 20))}));
     const auto count = std::int64_t(items.size());
@@ -596,10 +597,10 @@ void cutSweeps(TriDexelStock &stock, const std::vector<TriDexelSweep> &sweeps)
                 }
             }
         } catch (...) {
-            failure.keepCurrent();
+            failure.keep();
         }
     }
-    failure.rethrowIfAny();
+    failure.rethrow();
 
     // Phase 4.
     bool anyTag = false;

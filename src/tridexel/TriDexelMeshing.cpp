@@ -2,9 +2,10 @@
 
 #include "TriDexelError.h"
 #include "internal/DualContourCells.h"
-#include "internal/FirstFailure.h"
 #include "internal/Messages.h"
 #include "internal/Numbers.h"
+
+#include <stocksim/FirstFailure.h>
 
 #include <omp.h>
 
@@ -455,17 +456,17 @@ template <typename Body> void forItems(const std::vector<std::uint64_t> &items, 
 {
     const int threads = std::max(1, std::min({kMaxThreads, omp_get_max_threads(),
                                               int(std::min<std::size_t>(items.size(), 1 << 20))}));
-    FirstFailure failure;
+    stocksim::FirstFailure failure;
     const auto count = std::int64_t(items.size());
 #pragma omp parallel for schedule(dynamic, 1) num_threads(threads) if (threads > 1)
     for (std::int64_t n = 0; n < count; ++n) {
         try {
             body(items[std::size_t(n)]);
         } catch (...) {
-            failure.keepCurrent();
+            failure.keep();
         }
     }
-    failure.rethrowIfAny();
+    failure.rethrow();
 }
 
 bool sameCellVertex(const DualContourCellVertex &a, const DualContourCellVertex &b)
