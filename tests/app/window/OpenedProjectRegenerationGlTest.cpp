@@ -204,8 +204,8 @@ TEST_P(OpenedProjectRegenerationWindow, ShowsItsProgressAndStopsMidWay)
         ASSERT_FALSE(programs.back().empty());
     }
     SectionModals::reset();
-    // The profile's thousands of layers last well past the Stop.
-    find(ids[1])->getTools().first()->setStepDown(0.0005);
+    // The profile's thousands of layers last well past the Stop, on a loaded machine too.
+    find(ids[1])->getTools().first()->setStepDown(0.0002);
     const QString saved = files.filePath(QStringLiteral("three.fks"));
     QString error;
     ASSERT_TRUE(ProjectManager::instance()->saveProjectFile(saved, error)) << error.toStdString();
