@@ -3,8 +3,14 @@
 
 #include <geometry/ClipperHelper.h>
 
+#include <boost/geometry/algorithms/correct.hpp>
+#include <boost/geometry/algorithms/append.hpp>
+#include <boost/geometry/algorithms/within.hpp>
+#include <boost/geometry/geometries/point_xy.hpp>
+#include <boost/geometry/geometries/polygon.hpp>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <random>
 
@@ -53,6 +59,64 @@ TEST(ContourCrossings, AgreesWithTheRegionServiceOnTouchesAndCrossings)
             << a.x << "," << a.y << " - " << b.x << "," << b.y;
     }
     EXPECT_FALSE(ContourCrossings({}).crosses({0, 0}, {1, 1}));
+}
+
+// A board-like region placed as users place one: off the origin, turned, concave, with many
+// small islands and long straight sides that reach across many rows of the edges.
+TEST(ContourCrossings, ContainsAgreesWithBoostGeometryOnARegionWithManyIslands)
+{
+    namespace bg = boost::geometry;
+    using BgPoint = bg::model::d2::point_xy<double>;
+    using BgPolygon = bg::model::polygon<BgPoint>;
+    const double turn = 0.37;
+    const glm::dvec2 origin(113.25, -41.5);
+    const auto place = [&](double x, double y) {
+        return origin + glm::dvec2(x * std::cos(turn) - y * std::sin(turn),
+                                   x * std::sin(turn) + y * std::cos(turn));
+    };
+    // A comb: the teeth's long sides run the region's whole height.
+    std::vector<glm::dvec2> outer;
+    for (int tooth = 0; tooth < 12; ++tooth) {
+        const double x = tooth * 10.0;
+        outer.push_back(place(x, 0.0));
+        outer.push_back(place(x, 100.0));
+        outer.push_back(place(x + 6.0, 100.0));
+        outer.push_back(place(x + 6.0, 3.0));
+    }
+    outer.push_back(place(120.0, 0.0));
+    std::vector<polygon> contours{polygon(outer)};
+    BgPolygon region;
+    for (const glm::dvec2 &p : outer)
+        bg::append(region.outer(), BgPoint(p.x, p.y));
+    // Islands inside the teeth: holes of the region.
+    for (int tooth = 0; tooth < 12; ++tooth)
+        for (int row = 0; row < 30; ++row) {
+            const double x = tooth * 10.0 + 1.5, y = 5.0 + row * 3.1;
+            std::vector<glm::dvec2> island{place(x, y), place(x + 2.0, y + 0.4),
+                                           place(x + 2.5, y + 2.0), place(x + 0.3, y + 1.6)};
+            contours.emplace_back(island);
+            region.inners().emplace_back();
+            for (const glm::dvec2 &p : island)
+                bg::append(region.inners().back(), BgPoint(p.x, p.y));
+        }
+    bg::correct(region);
+    const ContourCrossings index(contours);
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> x(-5.0, 125.0), y(-5.0, 105.0);
+    std::size_t inside = 0, tested = 0;
+    for (int i = 0; i < 10000; ++i) {
+        const glm::dvec2 p = place(x(random), y(random));
+        // Random points miss the edges, where either answer would hold.
+        const BgPoint q(p.x, p.y);
+        const bool expected = bg::within(q, region);
+        ASSERT_EQ(index.contains(p), expected) << p.x << "," << p.y;
+        inside += expected;
+        ++tested;
+    }
+    // Both answers came often: the points fell in the teeth, the islands and the gaps.
+    EXPECT_GT(inside, tested / 5);
+    EXPECT_LT(inside, tested * 4 / 5);
+    EXPECT_FALSE(ContourCrossings({}).contains({0, 0}));
 }
 
 TEST(ContourCrossings, RefusesPointsThatAreNotFinite)

@@ -1,8 +1,9 @@
 #pragma once
 
-// Straight-move crossing test against a fixed set of closed contours, answered through a box
-// index over the contour edges so that many joins over a region with many islands stay near
-// linear. One thread at a time per instance; the contours are copied in.
+// Straight-move crossing and containment tests against a fixed set of closed contours, answered
+// through a box index over the contour edges and, for containment, the edges by horizontal
+// bands, so that many joins over a region with many islands stay near linear. One thread at a
+// time per instance; the contours are copied in.
 
 #include "../PathHelper.h"
 
