@@ -49,8 +49,8 @@ void ContourCrossings::Private::makeBands() const
     const std::size_t n = starts.size();
     const double y0 = index->minY;
     const double height = index->maxY - index->minY;
-    // About four edges a band, fewer bands where long edges would fill too many: no edge
-    // list grows past a few times the edges.
+    // About four edges a band, fewer bands where long edges would fill too many: the bands
+    // hold at most twice the edges, about what the index itself holds.
     std::size_t bands = std::clamp<std::size_t>(n / 4, 1, std::size_t(1) << 20);
     std::vector<std::uint32_t> first(n), last(n);
     std::size_t total = 0;
@@ -64,7 +64,7 @@ void ContourCrossings::Private::makeBands() const
             last[i] = std::uint32_t(bandOf(std::max(starts[i].y, ends[i].y)));
             total += last[i] - first[i] + 1;
         }
-        if (bands == 1 || total <= 8 * n)
+        if (bands == 1 || total <= 2 * n)
             break;
         bands /= 2;
     }

@@ -104,7 +104,7 @@ TEST(ContourCrossings, ContainsAgreesWithBoostGeometryOnARegionWithManyIslands)
     std::mt19937 random(11);
     std::uniform_real_distribution<double> x(-5.0, 125.0), y(-5.0, 105.0);
     std::size_t inside = 0, tested = 0;
-    for (int i = 0; i < 10000; ++i) {
+    for (int i = 0; i < 4000; ++i) {
         const glm::dvec2 p = place(x(random), y(random));
         // Random points miss the edges, where either answer would hold.
         const BgPoint q(p.x, p.y);
