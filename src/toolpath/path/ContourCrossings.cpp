@@ -19,71 +19,102 @@ struct ContourCrossings::Private
     std::vector<glm::dvec2> ends;
     std::optional<cavc::PackedBoxIndex<double>> index;
     mutable std::vector<std::size_t> stack;
-    // For contains, made at its first call: the edges by horizontal bands, each edge in every
-    // band its height spans, so that a point's ray meets only its band's edges instead of
-    // walking the index along the whole width.
+    // For contains, made at its first call: the edges by horizontal bands, so that a point's
+    // ray meets only its band's edges instead of walking the index along the whole width.
+    // Level l halves the bands of level l - 1, and each edge lies in the finest level where
+    // it spans at most two bands: short edges in narrow bands, the long sides of a board in
+    // wide ones, each edge held once or twice.
     struct BandEdge
     {
         glm::dvec2 p;
         glm::dvec2 q;
     };
-    mutable std::vector<BandEdge> bandEdges;
-    // Band b's edges are bandEdges[bandStarts[b], bandStarts[b + 1]).
-    mutable std::vector<std::size_t> bandStarts;
-    mutable double bandY0 = 0.0;
-    mutable double bandScale = 0.0;
-
-    std::size_t bandOf(double y) const
+    struct BandLevel
     {
-        const double at = (y - bandY0) * bandScale;
-        const std::size_t last = bandStarts.size() - 2;
-        if (!(at > 0.0))
-            return 0;
-        return at >= double(last) ? last : std::size_t(at);
-    }
+        double scale = 0.0;
+        // Its bands are 0 to last.
+        std::size_t last = 0;
+        // Band b's edges are edges[starts[b], starts[b + 1]), rightmost first.
+        std::vector<std::size_t> starts;
+        std::vector<BandEdge> edges;
+
+        std::size_t bandOf(double y, double y0) const
+        {
+            const double at = (y - y0) * scale;
+            if (!(at > 0.0))
+                return 0;
+            return at >= double(last) ? last : std::size_t(at);
+        }
+    };
+    mutable std::vector<BandLevel> levels;
+    mutable double bandY0 = 0.0;
+
     void makeBands() const;
 };
 
 void ContourCrossings::Private::makeBands() const
 {
     const std::size_t n = starts.size();
-    const double y0 = index->minY;
+    bandY0 = index->minY;
     const double height = index->maxY - index->minY;
-    // About four edges a band, fewer bands where long edges would fill too many: the bands
-    // hold at most twice the edges, about what the index itself holds.
+    // About four edges a band at the finest level.
     std::size_t bands = std::clamp<std::size_t>(n / 4, 1, std::size_t(1) << 20);
-    std::vector<std::uint32_t> first(n), last(n);
-    std::size_t total = 0;
-    for (;;) {
-        bandY0 = y0;
-        bandScale = height > 0.0 ? double(bands) / height : 0.0;
-        bandStarts.assign(bands + 2, 0);
-        total = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            first[i] = std::uint32_t(bandOf(std::min(starts[i].y, ends[i].y)));
-            last[i] = std::uint32_t(bandOf(std::max(starts[i].y, ends[i].y)));
-            total += last[i] - first[i] + 1;
-        }
-        if (bands == 1 || total <= 2 * n)
+    for (;; bands /= 2) {
+        BandLevel level;
+        level.last = bands;
+        level.scale = height > 0.0 ? double(bands) / height : 0.0;
+        levels.push_back(std::move(level));
+        if (bands == 1)
             break;
-        bands /= 2;
     }
-    for (std::size_t i = 0; i < n; ++i)
-        for (std::uint32_t b = first[i]; b <= last[i]; ++b)
-            ++bandStarts[b + 1];
-    for (std::size_t b = 0; b + 1 < bandStarts.size(); ++b)
-        bandStarts[b + 1] += bandStarts[b];
-    bandEdges.resize(total);
-    std::vector<std::size_t> fill(bandStarts.begin(), bandStarts.end() - 1);
-    for (std::size_t i = 0; i < n; ++i)
-        for (std::uint32_t b = first[i]; b <= last[i]; ++b)
-            bandEdges[fill[b]++] = {starts[i], ends[i]};
-    // Rightmost first: a point's ray then stops at the first edge that ends left of it.
-    const auto right = [](const BandEdge &e) { return std::max(e.p.x, e.q.x); };
-    for (std::size_t b = 0; b + 1 < bandStarts.size(); ++b)
-        std::sort(bandEdges.begin() + std::ptrdiff_t(bandStarts[b]),
-                  bandEdges.begin() + std::ptrdiff_t(bandStarts[b + 1]),
-                  [&right](const BandEdge &a, const BandEdge &c) { return right(a) > right(c); });
+    // Each edge's level and its first band there.
+    std::vector<std::uint8_t> levelOf(n);
+    std::vector<std::uint32_t> first(n);
+    std::vector<std::size_t> counts(levels.size(), 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double low = std::min(starts[i].y, ends[i].y);
+        const double high = std::max(starts[i].y, ends[i].y);
+        std::size_t l = 0;
+        for (; l + 1 < levels.size(); ++l)
+            if (levels[l].bandOf(high, bandY0) - levels[l].bandOf(low, bandY0) <= 1)
+                break;
+        levelOf[i] = std::uint8_t(l);
+        first[i] = std::uint32_t(levels[l].bandOf(low, bandY0));
+        ++counts[l];
+    }
+    for (std::size_t l = 0; l < levels.size(); ++l) {
+        BandLevel &level = levels[l];
+        if (counts[l] == 0)
+            continue;
+        level.starts.assign(level.last + 2, 0);
+        const auto reach = [&](std::size_t i) {
+            const std::size_t b = first[i];
+            const double high = std::max(starts[i].y, ends[i].y);
+            return std::make_pair(b, level.bandOf(high, bandY0));
+        };
+        for (std::size_t i = 0; i < n; ++i)
+            if (levelOf[i] == l) {
+                const auto [b0, b1] = reach(i);
+                for (std::size_t b = b0; b <= b1; ++b)
+                    ++level.starts[b + 1];
+            }
+        for (std::size_t b = 0; b + 1 < level.starts.size(); ++b)
+            level.starts[b + 1] += level.starts[b];
+        level.edges.resize(level.starts.back());
+        std::vector<std::size_t> fill(level.starts.begin(), level.starts.end() - 1);
+        for (std::size_t i = 0; i < n; ++i)
+            if (levelOf[i] == l) {
+                const auto [b0, b1] = reach(i);
+                for (std::size_t b = b0; b <= b1; ++b)
+                    level.edges[fill[b]++] = {starts[i], ends[i]};
+            }
+        // Rightmost first: a point's ray then stops at the first edge that ends left of it.
+        const auto right = [](const BandEdge &e) { return std::max(e.p.x, e.q.x); };
+        for (std::size_t b = 0; b + 1 < level.starts.size(); ++b)
+            std::sort(level.edges.begin() + std::ptrdiff_t(level.starts[b]),
+                      level.edges.begin() + std::ptrdiff_t(level.starts[b + 1]),
+                      [&right](const BandEdge &e, const BandEdge &f) { return right(e) > right(f); });
+    }
 }
 
 ContourCrossings::ContourCrossings(const std::vector<polygon> &contours)
@@ -148,22 +179,26 @@ bool ContourCrossings::contains(const glm::dvec2 &point) const
 {
     if (!d->index)
         return false;
-    if (d->bandStarts.empty())
+    if (d->levels.empty())
         d->makeBands();
     // The edges whose boxes reach the ray from the point towards +x, as the index would give
     // them: the crossing's x is tested on those alone, so rounding cannot count another.
-    const std::size_t b = d->bandOf(point.y);
     bool inside = false;
-    for (std::size_t k = d->bandStarts[b]; k < d->bandStarts[b + 1]; ++k) {
-        const glm::dvec2 &p = d->bandEdges[k].p;
-        const glm::dvec2 &q = d->bandEdges[k].q;
-        if (std::max(p.x, q.x) < point.x)
-            break;
-        if (std::min(p.y, q.y) > point.y || std::max(p.y, q.y) < point.y)
+    for (const Private::BandLevel &level : d->levels) {
+        if (level.starts.empty())
             continue;
-        if ((p.y > point.y) != (q.y > point.y) &&
-            p.x + (point.y - p.y) * (q.x - p.x) / (q.y - p.y) > point.x)
-            inside = !inside;
+        const std::size_t b = level.bandOf(point.y, d->bandY0);
+        for (std::size_t k = level.starts[b]; k < level.starts[b + 1]; ++k) {
+            const glm::dvec2 &p = level.edges[k].p;
+            const glm::dvec2 &q = level.edges[k].q;
+            if (std::max(p.x, q.x) < point.x)
+                break;
+            if (std::min(p.y, q.y) > point.y || std::max(p.y, q.y) < point.y)
+                continue;
+            if ((p.y > point.y) != (q.y > point.y) &&
+                p.x + (point.y - p.y) * (q.x - p.x) / (q.y - p.y) > point.x)
+                inside = !inside;
+        }
     }
     return inside;
 }
