@@ -3,8 +3,8 @@
 
 #include <geometry/ClipperHelper.h>
 
-#include <boost/geometry/algorithms/correct.hpp>
 #include <boost/geometry/algorithms/append.hpp>
+#include <boost/geometry/algorithms/correct.hpp>
 #include <boost/geometry/algorithms/within.hpp>
 #include <boost/geometry/geometries/point_xy.hpp>
 #include <boost/geometry/geometries/polygon.hpp>
@@ -103,19 +103,19 @@ TEST(ContourCrossings, ContainsAgreesWithBoostGeometryOnARegionWithManyIslands)
     const ContourCrossings index(contours);
     std::mt19937 random(11);
     std::uniform_real_distribution<double> x(-5.0, 125.0), y(-5.0, 105.0);
-    std::size_t inside = 0, tested = 0;
-    for (int i = 0; i < 4000; ++i) {
+    constexpr int kPoints = 4000;
+    int inside = 0;
+    for (int i = 0; i < kPoints; ++i) {
         const glm::dvec2 p = place(x(random), y(random));
         // Random points miss the edges, where either answer would hold.
         const BgPoint q(p.x, p.y);
         const bool expected = bg::within(q, region);
         ASSERT_EQ(index.contains(p), expected) << p.x << "," << p.y;
         inside += expected;
-        ++tested;
     }
     // Both answers came often: the points fell in the teeth, the islands and the gaps.
-    EXPECT_GT(inside, tested / 5);
-    EXPECT_LT(inside, tested * 4 / 5);
+    EXPECT_GT(inside, kPoints / 5);
+    EXPECT_LT(inside, kPoints * 4 / 5);
     EXPECT_FALSE(ContourCrossings({}).contains({0, 0}));
 }
 
