@@ -67,54 +67,50 @@ void ContourCrossings::Private::makeBands() const
         if (bands == 1)
             break;
     }
-    // Each edge's level and its first band there.
+    // Each edge's level and the bands it lies in there.
     std::vector<std::uint8_t> levelOf(n);
-    std::vector<std::uint32_t> first(n);
-    std::vector<std::size_t> counts(levels.size(), 0);
+    const auto reach = [&](std::size_t i) {
+        const BandLevel &level = levels[levelOf[i]];
+        return std::make_pair(level.bandOf(std::min(starts[i].y, ends[i].y), bandY0),
+                              level.bandOf(std::max(starts[i].y, ends[i].y), bandY0));
+    };
     for (std::size_t i = 0; i < n; ++i) {
         const double low = std::min(starts[i].y, ends[i].y);
         const double high = std::max(starts[i].y, ends[i].y);
         std::size_t l = 0;
-        for (; l + 1 < levels.size(); ++l)
-            if (levels[l].bandOf(high, bandY0) - levels[l].bandOf(low, bandY0) <= 1)
-                break;
+        while (l + 1 < levels.size() &&
+               levels[l].bandOf(high, bandY0) - levels[l].bandOf(low, bandY0) > 1)
+            ++l;
         levelOf[i] = std::uint8_t(l);
-        first[i] = std::uint32_t(levels[l].bandOf(low, bandY0));
-        ++counts[l];
+        BandLevel &level = levels[l];
+        if (level.starts.empty())
+            level.starts.assign(level.last + 2, 0);
+        const auto [b0, b1] = reach(i);
+        for (std::size_t b = b0; b <= b1; ++b)
+            ++level.starts[b + 1];
     }
+    std::vector<std::vector<std::size_t>> fill(levels.size());
     for (std::size_t l = 0; l < levels.size(); ++l) {
         BandLevel &level = levels[l];
-        if (counts[l] == 0)
-            continue;
-        level.starts.assign(level.last + 2, 0);
-        const auto reach = [&](std::size_t i) {
-            const std::size_t b = first[i];
-            const double high = std::max(starts[i].y, ends[i].y);
-            return std::make_pair(b, level.bandOf(high, bandY0));
-        };
-        for (std::size_t i = 0; i < n; ++i)
-            if (levelOf[i] == l) {
-                const auto [b0, b1] = reach(i);
-                for (std::size_t b = b0; b <= b1; ++b)
-                    ++level.starts[b + 1];
-            }
         for (std::size_t b = 0; b + 1 < level.starts.size(); ++b)
             level.starts[b + 1] += level.starts[b];
-        level.edges.resize(level.starts.back());
-        std::vector<std::size_t> fill(level.starts.begin(), level.starts.end() - 1);
-        for (std::size_t i = 0; i < n; ++i)
-            if (levelOf[i] == l) {
-                const auto [b0, b1] = reach(i);
-                for (std::size_t b = b0; b <= b1; ++b)
-                    level.edges[fill[b]++] = {starts[i], ends[i]};
-            }
-        // Rightmost first: a point's ray then stops at the first edge that ends left of it.
-        const auto right = [](const BandEdge &e) { return std::max(e.p.x, e.q.x); };
+        if (!level.starts.empty()) {
+            level.edges.resize(level.starts.back());
+            fill[l].assign(level.starts.begin(), level.starts.end() - 1);
+        }
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto [b0, b1] = reach(i);
+        for (std::size_t b = b0; b <= b1; ++b)
+            levels[levelOf[i]].edges[fill[levelOf[i]][b]++] = {starts[i], ends[i]};
+    }
+    // Rightmost first: a point's ray then stops at the first edge that ends left of it.
+    const auto right = [](const BandEdge &e) { return std::max(e.p.x, e.q.x); };
+    for (BandLevel &level : levels)
         for (std::size_t b = 0; b + 1 < level.starts.size(); ++b)
             std::sort(level.edges.begin() + std::ptrdiff_t(level.starts[b]),
                       level.edges.begin() + std::ptrdiff_t(level.starts[b + 1]),
                       [&right](const BandEdge &e, const BandEdge &f) { return right(e) > right(f); });
-    }
 }
 
 ContourCrossings::ContourCrossings(const std::vector<polygon> &contours)
