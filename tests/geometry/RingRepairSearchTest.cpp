@@ -429,3 +429,78 @@ TEST(RingRepairSearch, PointsGivenTwiceFallAwayAsInTheSetWithout)
 }
 
 } // namespace
+
+namespace {
+
+// Small sets where rings meet, each repaired on its own, below the size whose segments are
+// written and split in pieces side by side: a large set of many copies of them, far apart,
+// repairs into the same rings, cluster after cluster.
+TEST(RingRepairSearch, LargeSetRepairsAsItsApartClustersOneByOne)
+{
+    const cInt u = static_cast<cInt>(kScale);
+    const std::vector<Paths> clusters = {
+        // One ring through its own vertex.
+        {{{0, 0}, {2 * u, 0}, {u, u}, {2 * u, 2 * u}, {0, 2 * u}, {u, u}}},
+        // Corners shared, sides overlapping both ways, a vertex amid another's side.
+        {engineSquare(0, 0, 1), engineSquare(1, 1, 1), engineSquare(2, 0, 1)},
+        {{{0, 0}, {2 * u, 0}, {2 * u, 2 * u}, {0, 2 * u}},
+         {{2 * u, u}, {4 * u, u}, {4 * u, 3 * u}, {2 * u, 3 * u}},
+         {{u, -2 * u}, {3 * u, -2 * u}, {3 * u, 0}, {u, 0}}},
+        // Two parts of one rectangle meeting along a line, as two columns leave it, one with a
+        // point given twice.
+        {{{0, 0}, {2 * u, 0}, {2 * u, 2 * u}, {2 * u, 2 * u}, {0, 2 * u}},
+         {{2 * u, 0},
+          {4 * u, 0},
+          {4 * u, 2 * u},
+          {2 * u, 2 * u},
+          {2 * u, 3 * u / 2},
+          {2 * u, u / 2}}},
+        // A hole touching its outer at a vertex, and a spike.
+        {{{0, 0}, {4 * u, 0}, {4 * u, 4 * u}, {0, 4 * u}},
+         {{0, 0}, {u, 3 * u}, {3 * u, 3 * u}, {3 * u, u}},
+         {{5 * u, 0},
+          {7 * u, 0},
+          {7 * u, u},
+          {8 * u, u},
+          {7 * u, u},
+          {7 * u, 2 * u},
+          {5 * u, 2 * u}}},
+    };
+    const auto shifted = [](const Paths &rings, cInt dx, cInt dy) {
+        Paths out = rings;
+        for (Path &ring : out)
+            for (IntPoint &p : ring) {
+                p.X += dx;
+                p.Y += dy;
+            }
+        return out;
+    };
+    Paths large;
+    std::vector<Paths> apart;
+    std::size_t points = 0;
+    for (int k = 0; points < 3 * 20000; ++k) {
+        // Clusters on a grid 16 units apart, the rows laid down in turn both ways.
+        const int column = k % 64, row = k / 64;
+        const cInt dx = (row % 2 == 0 ? column : 63 - column) * 16 * u, dy = row * 16 * u;
+        apart.push_back(shifted(clusters[std::size_t(k) % clusters.size()], dx, dy));
+        for (const Path &ring : apart.back()) {
+            large.push_back(ring);
+            points += ring.size();
+        }
+    }
+    for (const auto search :
+         {Clip::Bridge::RepairSearch::Shortcuts, Clip::Bridge::RepairSearch::Full,
+          Clip::Bridge::RepairSearch::Whole}) {
+        SCOPED_TRACE(int(search));
+        Paths oneByOne;
+        for (const Paths &cluster : apart)
+            for (Path &ring : Clip::Bridge::repairRings(cluster, false, search).rings)
+                oneByOne.push_back(std::move(ring));
+        const Clip::Bridge::RepairedRings repaired =
+            Clip::Bridge::repairRings(large, false, search);
+        ASSERT_EQ(repaired.rings.size(), oneByOne.size());
+        EXPECT_TRUE(repaired.rings == oneByOne);
+    }
+}
+
+} // namespace

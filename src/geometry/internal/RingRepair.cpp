@@ -2,6 +2,8 @@
 #include "internal/RingRepairParts.h"
 
 #include "internal/Log.h"
+#include "mesh/SharedEach.h"
+#include "mesh/ThreadPool.h"
 #include "RingLevelStop.h"
 
 #include <algorithm>
@@ -31,6 +33,11 @@ constexpr std::size_t kKeptScratchBytes = std::size_t(32) << 20;
 constexpr std::size_t kKeptScratchBytesInAll = std::size_t(64) << 20;
 
 std::atomic<std::size_t> keptScratchBytes{0};
+
+// From this many points a repair writes its segments ring by ring side by side.
+constexpr std::size_t kSideBySidePoints = 20000;
+// Rings one task of a large repair counts or writes.
+constexpr std::size_t kRingsATask = 64;
 
 // A thread's kept scratch, with the bytes it counts against the budget.
 struct KeptScratch
@@ -367,28 +374,60 @@ RepairedRings repair(ClipperLib::Paths rings, bool withParents, bool again, Repa
     Scratch &scratch = lease.get();
     Segments &segments = scratch.segments;
     segments.clear();
+    // Each ring's segments counted, then written at its place: a whole board's some 3000
+    // rings side by side, as the first writes to fresh memory cost more than the segments.
+    std::vector<std::size_t> placeOf(rings.size() + 1, 0);
     std::size_t total = 0;
     for (const ClipperLib::Path &ring : rings)
         total += ring.size();
-    // Written in place: a push per segment is a call with its own check of the capacity.
-    segments.resize(total);
-    std::size_t count = 0;
+    const auto eachRing = [&rings, wide = total >= kSideBySidePoints](const auto &task) {
+        if (!wide)
+            task(std::size_t(0), rings.size());
+        else
+            geometry::eachPiece(
+                geometry::ThreadPool::lasting(), rings.size(), kRingsATask,
+                [&task](std::size_t, std::size_t first, std::size_t last) { task(first, last); },
+                geometry::noCheck, 0.0, 0.0);
+    };
     // Whether no ring repeats a point: the rings are then kept as they are if nothing is mended.
-    bool asGiven = true;
-    for (std::size_t r = 0; r < rings.size(); ++r) {
-        const ClipperLib::Path &ring = rings[r];
-        if (ring.size() < 3)
-            continue;
-        for (std::size_t n = 0; n < ring.size(); ++n) {
-            const IntPoint &a = ring[n];
-            const IntPoint &b = ring[n + 1 == ring.size() ? 0 : n + 1];
-            if (a != b)
-                segments[count++] = {a, b, static_cast<int>(r)};
-            else
-                asGiven = false;
+    std::atomic<bool> asGivenAll{true};
+    eachRing([&](std::size_t first, std::size_t last) {
+        bool given = true;
+        for (std::size_t r = first; r < last; ++r) {
+            const ClipperLib::Path &ring = rings[r];
+            if (ring.size() < 3)
+                continue;
+            std::size_t n = 0;
+            for (std::size_t k = 0; k < ring.size(); ++k)
+                n += ring[k] != ring[k + 1 == ring.size() ? 0 : k + 1] ? 1 : 0;
+            given = given && n == ring.size();
+            placeOf[r + 1] = n;
         }
-    }
+        if (!given)
+            asGivenAll.store(false, std::memory_order_relaxed);
+    });
+    for (std::size_t r = 0; r < rings.size(); ++r)
+        placeOf[r + 1] += placeOf[r];
+    const std::size_t count = placeOf.back();
+    // The split segments' pieces go in place after them, mostly some thousands of a board's
+    // 700,000: room for them saves moving all of them to fresh memory.
+    segments.reserve(count + count / 32 + 64);
     segments.resize(count);
+    eachRing([&](std::size_t first, std::size_t last) {
+        for (std::size_t r = first; r < last; ++r) {
+            const ClipperLib::Path &ring = rings[r];
+            if (ring.size() < 3)
+                continue;
+            std::size_t at = placeOf[r];
+            for (std::size_t n = 0; n < ring.size(); ++n) {
+                const IntPoint &a = ring[n];
+                const IntPoint &b = ring[n + 1 == ring.size() ? 0 : n + 1];
+                if (a != b)
+                    segments[at++] = {a, b, static_cast<int>(r)};
+            }
+        }
+    });
+    const bool asGiven = asGivenAll.load();
     // A whole board's level is one set of some 350,000 segments: Stop reaches in between the
     // steps of its repair.
     Utility::throwIfRingLevelStepCancelled();

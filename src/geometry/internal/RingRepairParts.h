@@ -6,6 +6,7 @@
 #include <polyclipping/clipper.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <memory_resource>
 #include <optional>
 #include <set>
@@ -27,7 +28,26 @@ struct Segment
     int ring = -1;
 };
 
-using Segments = std::vector<Segment>;
+// An allocator whose vectors leave the elements they grow by unwritten, for the large buffers
+// a repair writes whole right after growing them: a whole board's 700,000 segments took a
+// pass over fresh memory before their own writes.
+template <typename T> struct Unwritten : std::allocator<T>
+{
+    template <typename U> struct rebind
+    {
+        using other = Unwritten<U>;
+    };
+    Unwritten() = default;
+    template <typename U> Unwritten(const Unwritten<U> &) noexcept {}
+    template <typename U> void construct(U *) noexcept {}
+    template <typename U, typename... Args> void construct(U *at, Args &&...args)
+    {
+        ::new (static_cast<void *>(at)) U(std::forward<Args>(args)...);
+    }
+};
+template <typename T> using UnwrittenVector = std::vector<T, Unwritten<T>>;
+
+using Segments = UnwrittenVector<Segment>;
 
 inline bool pointLess(const IntPoint &p, const IntPoint &q)
 {
@@ -141,10 +161,10 @@ struct SearchBuffers
 {
     std::vector<cInt> widths;
     std::vector<std::uint32_t> first;
-    std::vector<IntPoint> binned;
+    UnwrittenVector<IntPoint> binned;
     std::vector<Split> splits;
     // The vertex number of each binned point, once the cells are numbered.
-    std::vector<std::uint32_t> ids;
+    UnwrittenVector<std::uint32_t> ids;
     CellLayout cells;
     // Whether cells holds the plain search's grid, every cell sorted and numbered in ids.
     bool numbered = false;

@@ -161,7 +161,7 @@ SplitGrid binVertices(const Segments &segments, const std::vector<char> &flat,
     for (std::size_t c = 1; c + 1 < first.size(); ++c)
         first[c] += first[c - 1];
     first.back() = static_cast<std::uint32_t>(segments.size());
-    std::vector<IntPoint> &binned = buffers.binned;
+    auto &binned = buffers.binned;
     // Every place is written below: a longer buffer is left as it is.
     if (binned.size() < segments.size())
         binned.resize(segments.size());
@@ -176,7 +176,7 @@ SplitGrid binVertices(const Segments &segments, const std::vector<char> &flat,
     // equal points share a cell and lie side by side in it.
     if (repeated) {
         bool twice = false;
-        std::vector<std::uint32_t> &ids = buffers.ids;
+        auto &ids = buffers.ids;
         ids.resize(segments.size());
         std::uint32_t id = 0;
         for (std::size_t bin = 0; bin + 1 < first.size(); ++bin) {
@@ -381,19 +381,19 @@ bool splitAtVertices(Scratch &scratch, bool shortcuts, bool inPieces,
         });
         splits.erase(std::unique(splits.begin(), splits.end()), splits.end());
     }
-    Segments &out = scratch.spare;
-    out.clear();
-    out.reserve(segments.size() + splits.size());
-    std::size_t k = 0;
-    for (std::size_t i = 0; i < segments.size(); ++i) {
-        const Segment &s = segments[i];
+    // Few segments are split (some thousands of a board's 700,000): each one's pieces are
+    // made first, then the others move up in place, block by block from the back, by the
+    // pieces added before them. The repair leaves room for them after the segments.
+    Segments &pieces = scratch.spare;
+    pieces.clear();
+    // Each split segment, with the end of its pieces.
+    std::vector<std::pair<std::size_t, std::size_t>> groups;
+    for (std::size_t k = 0; k < splits.size();) {
+        const std::size_t i = static_cast<std::size_t>(splits[k].first);
+        const Segment s = segments[i];
         std::size_t end = k;
         while (end < splits.size() && splits[end].first == static_cast<int>(i))
             ++end;
-        if (end == k) {
-            out.push_back(s);
-            continue;
-        }
         std::size_t groupEnd = end;
         // The search finds a vertex once for every segment starting there: each once, in the
         // order of the points (which the sort along the segment takes as it is given).
@@ -418,13 +418,31 @@ bool splitAtVertices(Scratch &scratch, bool shortcuts, bool inPieces,
             const IntPoint &p = splits[n].second;
             if (p == from || p == s.b)
                 continue;
-            out.push_back({from, p, s.ring});
+            pieces.push_back({from, p, s.ring});
             from = p;
         }
-        out.push_back({from, s.b, s.ring});
+        pieces.push_back({from, s.b, s.ring});
+        groups.emplace_back(i, pieces.size());
         k = end;
     }
-    segments.swap(out);
+    const std::size_t count = segments.size();
+    segments.resize(count + pieces.size() - groups.size());
+    std::size_t place = segments.size();
+    std::size_t blockEnd = count;
+    for (std::size_t g = groups.size(); g-- > 0;) {
+        const std::size_t i = groups[g].first;
+        const std::size_t block = blockEnd - (i + 1);
+        place -= block;
+        std::copy_backward(segments.begin() + static_cast<std::ptrdiff_t>(i + 1),
+                           segments.begin() + static_cast<std::ptrdiff_t>(blockEnd),
+                           segments.begin() + static_cast<std::ptrdiff_t>(place + block));
+        const std::size_t piecesFirst = g == 0 ? 0 : groups[g - 1].second;
+        place -= groups[g].second - piecesFirst;
+        std::copy(pieces.begin() + static_cast<std::ptrdiff_t>(piecesFirst),
+                  pieces.begin() + static_cast<std::ptrdiff_t>(groups[g].second),
+                  segments.begin() + static_cast<std::ptrdiff_t>(place));
+        blockEnd = i;
+    }
     return true;
 }
 
