@@ -4,7 +4,10 @@
 #include <atomic>
 #include <cstddef>
 #include <iterator>
+#include <memory>
+#include <new>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // Fresh memory for lists of hundreds of megabytes. On some systems the first write to each
@@ -54,6 +57,24 @@ template <typename T> void growWhenFull(std::vector<T> &list)
         return;
     reserve(list, 2 * list.capacity());
 }
+
+// Storage for lists written whole before they are read: not cleared first, so that each page
+// is first touched by the threads that fill it (or only once, by the one filling it) rather
+// than also by one clearing it.
+template <typename T> struct UnclearedAllocator : std::allocator<T>
+{
+    template <typename U> struct rebind
+    {
+        using other = UnclearedAllocator<U>;
+    };
+    UnclearedAllocator() = default;
+    template <typename U> UnclearedAllocator(const UnclearedAllocator<U> &) noexcept {}
+    template <typename U> void construct(U *) noexcept {}
+    template <typename U, typename... Args> void construct(U *at, Args &&...args)
+    {
+        ::new (static_cast<void *>(at)) U(std::forward<Args>(args)...);
+    }
+};
 
 // `bytes` of zeroed memory (never null: throws std::bad_alloc), a large block straight from the
 // system in large pages where it gives them, so that pages nobody writes are never touched and

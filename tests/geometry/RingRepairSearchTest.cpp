@@ -294,6 +294,20 @@ Paths bandsInColumns(int columns, int bands, int samples)
     return out;
 }
 
+// A rectangle cut at x = 2: the right part comes down the line through two vertices the left
+// part lacks.
+Paths cutAtAColumnLine()
+{
+    const cInt u = static_cast<cInt>(kScale);
+    return {{{0, 0}, {2 * u, 0}, {2 * u, 2 * u}, {0, 2 * u}},
+            {{2 * u, 0},
+             {4 * u, 0},
+             {4 * u, 2 * u},
+             {2 * u, 2 * u},
+             {2 * u, 3 * u / 2},
+             {2 * u, u / 2}}};
+}
+
 double areaOf(const Paths &rings)
 {
     double area = 0.0;
@@ -345,17 +359,7 @@ TEST(RingRepairSearch, EverySearchGivesTheFullSearchsRingsWhereRingsMeet)
           {{2 * u, u}, {4 * u, u}, {4 * u, 3 * u}, {2 * u, 3 * u}},
           {{u, -2 * u}, {3 * u, -2 * u}, {3 * u, 0}, {u, 0}}},
          {}},
-        // A rectangle cut at x = 2: the right part comes down the line through two vertices
-        // the left part lacks.
-        {"along a column line",
-         {{{0, 0}, {2 * u, 0}, {2 * u, 2 * u}, {0, 2 * u}},
-          {{2 * u, 0},
-           {4 * u, 0},
-           {4 * u, 2 * u},
-           {2 * u, 2 * u},
-           {2 * u, 3 * u / 2},
-           {2 * u, u / 2}}},
-         {}},
+        {"along a column line", cutAtAColumnLine(), {}},
         {"bands in a few columns", bandsInColumns(3, 4, 6), {}},
         // Enough segments to be searched in pieces.
         {"bands in columns", bandsInColumns(40, 40, 8), {}},
@@ -446,15 +450,8 @@ TEST(RingRepairSearch, LargeSetRepairsAsItsApartClustersOneByOne)
         {{{0, 0}, {2 * u, 0}, {2 * u, 2 * u}, {0, 2 * u}},
          {{2 * u, u}, {4 * u, u}, {4 * u, 3 * u}, {2 * u, 3 * u}},
          {{u, -2 * u}, {3 * u, -2 * u}, {3 * u, 0}, {u, 0}}},
-        // Two parts of one rectangle meeting along a line, as two columns leave it, one with a
-        // point given twice.
-        {{{0, 0}, {2 * u, 0}, {2 * u, 2 * u}, {2 * u, 2 * u}, {0, 2 * u}},
-         {{2 * u, 0},
-          {4 * u, 0},
-          {4 * u, 2 * u},
-          {2 * u, 2 * u},
-          {2 * u, 3 * u / 2},
-          {2 * u, u / 2}}},
+        // Two parts of one rectangle meeting along a column line.
+        cutAtAColumnLine(),
         // A hole touching its outer at a vertex, and a spike.
         {{{0, 0}, {4 * u, 0}, {4 * u, 4 * u}, {0, 4 * u}},
          {{0, 0}, {u, 3 * u}, {3 * u, 3 * u}, {3 * u, u}},

@@ -3,10 +3,10 @@
 // The parts of the ring repair its files share: the segments, their sweep order, the repair's
 // buffers, and the steps one file gives the others.
 
+#include <platform/LargePages.h>
 #include <polyclipping/clipper.hpp>
 
 #include <cstdint>
-#include <memory>
 #include <memory_resource>
 #include <optional>
 #include <set>
@@ -28,26 +28,11 @@ struct Segment
     int ring = -1;
 };
 
-// An allocator whose vectors leave the elements they grow by unwritten, for the large buffers
-// a repair writes whole right after growing them: a whole board's 700,000 segments took a
-// pass over fresh memory before their own writes.
-template <typename T> struct Unwritten : std::allocator<T>
-{
-    template <typename U> struct rebind
-    {
-        using other = Unwritten<U>;
-    };
-    Unwritten() = default;
-    template <typename U> Unwritten(const Unwritten<U> &) noexcept {}
-    template <typename U> void construct(U *) noexcept {}
-    template <typename U, typename... Args> void construct(U *at, Args &&...args)
-    {
-        ::new (static_cast<void *>(at)) U(std::forward<Args>(args)...);
-    }
-};
-template <typename T> using UnwrittenVector = std::vector<T, Unwritten<T>>;
+// The large buffers a repair writes whole right after growing them: a whole board's 700,000
+// segments took a pass over fresh memory before their own writes.
+template <typename T> using UnclearedVector = std::vector<T, LargePages::UnclearedAllocator<T>>;
 
-using Segments = UnwrittenVector<Segment>;
+using Segments = UnclearedVector<Segment>;
 
 inline bool pointLess(const IntPoint &p, const IntPoint &q)
 {
@@ -161,10 +146,10 @@ struct SearchBuffers
 {
     std::vector<cInt> widths;
     std::vector<std::uint32_t> first;
-    UnwrittenVector<IntPoint> binned;
+    UnclearedVector<IntPoint> binned;
     std::vector<Split> splits;
     // The vertex number of each binned point, once the cells are numbered.
-    UnwrittenVector<std::uint32_t> ids;
+    UnclearedVector<std::uint32_t> ids;
     CellLayout cells;
     // Whether cells holds the plain search's grid, every cell sorted and numbered in ids.
     bool numbered = false;

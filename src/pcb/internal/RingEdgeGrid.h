@@ -6,6 +6,7 @@
 #include "../PcbGapGeometry.h"
 
 #include <geometry/ClipTypes.h>
+#include <platform/LargePages.h>
 
 #include <algorithm>
 #include <cmath>
@@ -42,25 +43,8 @@ inline Edge ringEdge(const Clip::PathD &ring, std::uint32_t i, std::uint32_t rin
                 std::llround(b.y * scale)};
 }
 
-// Storage for lists written whole before they are read: not cleared first, so that each page
-// is first touched by the threads that fill it rather than by one clearing it.
-template <typename T> struct UnclearedAllocator : std::allocator<T>
-{
-    template <typename U> struct rebind
-    {
-        using other = UnclearedAllocator<U>;
-    };
-    UnclearedAllocator() = default;
-    template <typename U> UnclearedAllocator(const UnclearedAllocator<U> &) noexcept {}
-    template <typename U> void construct(U *) noexcept {}
-    template <typename U, typename... Args> void construct(U *at, Args &&...args)
-    {
-        ::new (static_cast<void *>(at)) U(std::forward<Args>(args)...);
-    }
-};
-
 // Every edge of the rings, each placed (by placement new) before the list is read.
-using EdgeList = std::vector<Edge, UnclearedAllocator<Edge>>;
+using EdgeList = std::vector<Edge, LargePages::UnclearedAllocator<Edge>>;
 
 // The edges of every ring in cells of a uniform grid, each in every cell its box (grown by
 // apart) covers.
