@@ -2,8 +2,6 @@
 #include "internal/RingRepairParts.h"
 
 #include "internal/Log.h"
-#include "mesh/SharedEach.h"
-#include "mesh/ThreadPool.h"
 #include "RingLevelStop.h"
 
 #include <algorithm>
@@ -34,8 +32,6 @@ constexpr std::size_t kKeptScratchBytesInAll = std::size_t(64) << 20;
 
 std::atomic<std::size_t> keptScratchBytes{0};
 
-// From this many points a repair writes its segments ring by ring side by side.
-constexpr std::size_t kSideBySidePoints = 20000;
 // Rings one task of a large repair counts or writes.
 constexpr std::size_t kRingsATask = 64;
 
@@ -380,14 +376,8 @@ RepairedRings repair(ClipperLib::Paths rings, bool withParents, bool again, Repa
     std::size_t total = 0;
     for (const ClipperLib::Path &ring : rings)
         total += ring.size();
-    const auto eachRing = [&rings, wide = total >= kSideBySidePoints](const auto &task) {
-        if (!wide)
-            task(std::size_t(0), rings.size());
-        else
-            geometry::eachPiece(
-                geometry::ThreadPool::lasting(), rings.size(), kRingsATask,
-                [&task](std::size_t, std::size_t first, std::size_t last) { task(first, last); },
-                geometry::noCheck, 0.0, 0.0);
+    const auto eachRing = [&rings, total](const auto &task) {
+        eachPieceOfLarge(total, rings.size(), kRingsATask, task);
     };
     // Whether no ring repeats a point: the rings are then kept as they are if nothing is mended.
     std::atomic<bool> asGivenAll{true};

@@ -3,6 +3,9 @@
 // The parts of the ring repair its files share: the segments, their sweep order, the repair's
 // buffers, and the steps one file gives the others.
 
+#include "mesh/SharedEach.h"
+#include "mesh/ThreadPool.h"
+
 #include <platform/LargePages.h>
 #include <polyclipping/clipper.hpp>
 
@@ -33,6 +36,24 @@ struct Segment
 template <typename T> using UnclearedVector = std::vector<T, LargePages::UnclearedAllocator<T>>;
 
 using Segments = UnclearedVector<Segment>;
+
+// Below this many segments a second thread costs more than a pass over them takes.
+constexpr std::size_t kParallelSweepSegments = 20000;
+
+// task(first, last) over [0, count): in pieces of `size` side by side on the shared workers
+// from kParallelSweepSegments segments (or points) on, else at once on this thread.
+template <typename Task>
+void eachPieceOfLarge(std::size_t segments, std::size_t count, std::size_t size, const Task &task)
+{
+    if (segments < kParallelSweepSegments) {
+        task(std::size_t(0), count);
+        return;
+    }
+    geometry::eachPiece(
+        geometry::ThreadPool::lasting(), count, size,
+        [&task](std::size_t, std::size_t first, std::size_t last) { task(first, last); },
+        geometry::noCheck, 0.0, 0.0);
+}
 
 inline bool pointLess(const IntPoint &p, const IntPoint &q)
 {
@@ -166,7 +187,7 @@ struct SearchBuffers
 struct Scratch
 {
     Segments segments;
-    Segments spare; // the split segments, before they take the segments' place
+    Segments spare; // the split segments' pieces, before they go in place among the segments
     std::vector<char> flat;
     std::vector<IntPoint> vertices;
     std::vector<std::pair<IntPoint, int>> starts; // start point, segment

@@ -292,8 +292,6 @@ bool bySegment(const Split &p, const Split &q)
     return p.first < q.first;
 }
 
-// Below this many segments a second thread costs more than the sweep it takes over.
-constexpr std::size_t kParallelSweepSegments = 20000;
 // Segments searched by one task of a large set.
 constexpr std::size_t kSplitPiece = 16384;
 
@@ -480,13 +478,7 @@ bool numberStarts(Scratch &scratch, std::vector<int> &from, std::size_t &count)
     };
     from.resize(segments.size());
     // Every segment looks up its own start: a large set's pieces side by side.
-    if (segments.size() < kParallelSweepSegments)
-        look(0, segments.size());
-    else
-        geometry::eachPiece(
-            geometry::ThreadPool::lasting(), segments.size(), kSplitPiece,
-            [&look](std::size_t, std::size_t begin, std::size_t end) { look(begin, end); },
-            geometry::noCheck, 0.0, 0.0);
+    eachPieceOfLarge(segments.size(), segments.size(), kSplitPiece, look);
     if (missing)
         return false;
     count = first.back() == 0 ? 0 : std::size_t(ids[first.back() - 1]) + 1;
