@@ -9,6 +9,7 @@
 
 #include <pcb/PcbFabricationReader.h>
 #include <pcb/internal/CutJoin.h>
+#include <pcb/internal/MergeSlabs.h>
 
 #include <platform/Job.h>
 
@@ -589,6 +590,29 @@ TEST(TiledMerge, JoinAlongCutsWithAPoolGivesThePlainRings)
                 }
             }
         }
+    }
+}
+
+// A row whose shapes all stand on one x (slivers without width) samples one value: its
+// columns are one slab a grid step wide that holds the shapes, where there were none and the
+// cut wrote before its first slab.
+TEST(TiledMerge, ColumnsOverValuesOnOneGridLineAreOneSlab)
+{
+    constexpr double kGrid = 16384.0;
+    for (const double x : {2.0, 0.0, -3.5}) {
+        SCOPED_TRACE(x);
+        pcbmerge::SlabSamples xs(8);
+        for (int i = 0; i < 100; ++i)
+            xs.add(x);
+        const pcbmerge::MergeSlabs columns(std::move(xs), 8, kGrid);
+        ASSERT_EQ(columns.count(), 1);
+        ASSERT_EQ(columns.lines().size(), 2u);
+        EXPECT_EQ(columns.lines()[0], x);
+        EXPECT_EQ(columns.lines()[1], x + 1.0 / kGrid);
+        const Clip::PathsD sliver = {{{x, 0.0}, {x, 1.0}, {x, 2.0}}};
+        const std::vector<Clip::PathsD> parts = columns.split<true>(sliver);
+        ASSERT_EQ(parts.size(), 1u);
+        EXPECT_EQ(parts[0].size(), 1u);
     }
 }
 

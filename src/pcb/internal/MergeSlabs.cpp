@@ -45,8 +45,12 @@ MergeSlabs::MergeSlabs(SlabSamples samples, std::size_t perSlab, double gridScal
     const double top = std::ceil(high * gridScale) / gridScale;
     if (top > lines_.back())
         lines_.push_back(top);
-    else
+    else if (lines_.size() > 1)
         lines_.back() = std::max(lines_.back(), top) + 1.0 / gridScale;
+    else
+        // Every value on one grid line (a layer's shapes all at one x): one slab a grid step
+        // high, where moving the only line up left none.
+        lines_.push_back(lines_.back() + 1.0 / gridScale);
     count_ = static_cast<int>(lines_.size()) - 1;
 }
 

@@ -5,6 +5,8 @@
 
 #include <geometry/ClipTypes.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <functional>
 #include <vector>
