@@ -33,7 +33,7 @@ std::unique_ptr<GCodeGeometry> makeToolpathGeometry(std::shared_ptr<const toolpa
     std::vector<glm::vec3> vertexColours(t.positions.size(), colours.travel);
     for (std::size_t i = 0; i < vertexColours.size() && i < t.kinds.size(); ++i)
         vertexColours[i] = toolpathColour(t.kinds[i], colours);
-    auto geometry = std::make_unique<GCodeGeometry>(t.positions, vertexColours);
+    auto geometry = std::make_unique<GCodeGeometry>(t.positions, std::move(vertexColours));
     geometry->vertexTags = t.aAngles.empty() ? t.retractBefore : t.aAngles;
     geometry->secondTags = t.negativeRadius;
     geometry->angleDegrees = t.rotationAngle;
@@ -60,14 +60,13 @@ std::unique_ptr<Mesh> makeToolpathMesh(std::unique_ptr<GCodeGeometry> geometry)
 
 namespace {
 
-std::string placeMesh(Scene &scene, std::unique_ptr<Mesh> mesh)
+// The mesh the scene now holds; null when it takes none.
+Mesh *placeMesh(Scene &scene, std::unique_ptr<Mesh> mesh)
 {
-    const std::string id = mesh->id;
     Mesh *placed = scene.attachToAxisNode(mesh.get());
     if (!placed && !scene.add(mesh.get()))
-        return {};
-    mesh.release();
-    return id;
+        return nullptr;
+    return mesh.release();
 }
 
 // A laser image's plate: a plane of those corners (kind 4) showing the picture, its texture
@@ -90,7 +89,8 @@ Mesh *placeLaserPlate(Scene &scene, const QImage &picture, const std::array<glm:
 
 std::string placeToolpathMesh(Scene &scene, std::shared_ptr<const toolpath::Toolpath> path)
 {
-    return placeMesh(scene, makeToolpathMesh(std::move(path)));
+    const Mesh *placed = placeMesh(scene, makeToolpathMesh(std::move(path)));
+    return placed ? placed->id : std::string();
 }
 
 Mesh *placeDrillMarker(Scene &scene, const glm::vec3 &pivot, float radius)
@@ -118,11 +118,12 @@ PreparedPreviews prepareOperationPreviews(const cam::OperationResult &made)
     for (const cam::ResultEntry &entry : cam::resultEntries(made))
         if (!entry.mark && !entry.plate && entry.path)
             paths.push_back(entry.path);
-    // A board's tools each leave millions of vertices to copy: their geometries side by side.
+    // A board's tools each leave millions of vertices to copy, and its regions tens of
+    // thousands of meshes: made side by side, the window only hangs them into its scene.
     PreparedPreviews prepared;
-    prepared.geometries.resize(paths.size());
+    prepared.meshes.resize(paths.size());
     geometry::SharedEach(geometry::ThreadPool::lasting(), paths.size(), [&](std::size_t i) {
-        prepared.geometries[i] = makeToolpathGeometry(paths[i]);
+        prepared.meshes[i] = makeToolpathMesh(paths[i]);
     }).finish(geometry::noCheck, 0.0, 1.0);
     return prepared;
 }
@@ -134,35 +135,37 @@ std::vector<PlacedPreview> placeOperationPreviews(Scene &scene, const cam::Opera
     // Only geometries over this result's very toolpaths, one each, are taken.
     std::size_t paths = 0;
     bool matches = prepared != nullptr;
+    const auto sourceOf = [](const std::unique_ptr<Mesh> &mesh) {
+        const auto *g = mesh ? dynamic_cast<const GCodeGeometry *>(mesh->geometry) : nullptr;
+        return g ? g->sourceToolpath : nullptr;
+    };
     for (const cam::ResultEntry &entry : entries) {
         if (entry.mark || entry.plate || !entry.path)
             continue;
-        matches = matches && paths < prepared->geometries.size() &&
-                  prepared->geometries[paths] &&
-                  prepared->geometries[paths]->sourceToolpath == entry.path;
+        matches = matches && paths < prepared->meshes.size() &&
+                  sourceOf(prepared->meshes[paths]) == entry.path;
         ++paths;
     }
-    matches = matches && paths == prepared->geometries.size();
+    matches = matches && paths == prepared->meshes.size();
     std::vector<PlacedPreview> placed;
     std::size_t next = 0;
     for (const cam::ResultEntry &entry : entries) {
         if (entry.mark) {
             if (Mesh *marker = placeDrillMarker(scene, entry.mark->pivot, entry.mark->radius))
-                placed.push_back({entry.layer, marker->id, nullptr});
+                placed.push_back({entry.layer, marker->id, nullptr, nullptr, marker});
             continue;
         }
         if (entry.plate) {
             if (Mesh *plate = placeLaserPlate(scene, entry.plate->picture, entry.plate->plane))
-                placed.push_back({entry.layer, plate->id, nullptr, entry.plate});
+                placed.push_back({entry.layer, plate->id, nullptr, entry.plate, plate});
             continue;
         }
         if (!entry.path)
             continue;
-        const std::string id =
-            matches ? placeMesh(scene, makeToolpathMesh(std::move(prepared->geometries[next++])))
-                    : placeToolpathMesh(scene, entry.path);
-        if (!id.empty())
-            placed.push_back({entry.layer, id, entry.path});
+        Mesh *mesh = placeMesh(scene, matches ? std::move(prepared->meshes[next++])
+                                              : makeToolpathMesh(entry.path));
+        if (mesh)
+            placed.push_back({entry.layer, mesh->id, entry.path, nullptr, mesh});
     }
     return placed;
 }

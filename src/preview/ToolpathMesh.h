@@ -41,7 +41,9 @@ std::unique_ptr<GCodeGeometry> makeToolpathGeometry(std::shared_ptr<const toolpa
                                                     const ToolpathColours &colours = {});
 
 // A mesh "gcode_polyline" of kind 4 over makeToolpathGeometry, drawn with its own GCodeMaterial.
-// The caller hangs it under the scene's current axis node. Throws as makeToolpathGeometry.
+// The caller hangs it under the scene's current axis node. Throws as makeToolpathGeometry. Any
+// thread, as makeToolpathGeometry: without a current GL context its program is built at the
+// first draw too.
 std::unique_ptr<Mesh> makeToolpathMesh(std::shared_ptr<const toolpath::Toolpath> path,
                                        const ToolpathColours &colours = {});
 
@@ -58,20 +60,21 @@ std::string placeToolpathMesh(Scene &scene, std::shared_ptr<const toolpath::Tool
 Mesh *placeDrillMarker(Scene &scene, const glm::vec3 &pivot, float radius);
 
 // One preview placed for an operation's result: its layer, its mesh id and the toolpath it
-// shows (null for a drill marker or a plate), or the plate.
+// shows (null for a drill marker or a plate), or the plate, and the mesh the scene holds.
 struct PlacedPreview
 {
     std::int32_t layer = 0;
     std::string id;
     std::shared_ptr<const toolpath::Toolpath> path;
     const cam::LaserPlate *plate = nullptr;
+    Mesh *mesh = nullptr;
 };
-// The toolpath geometries of a result's previews, made where the result was (an operation's
-// job): one per toolpath of resultEntries, in that order. The GUI thread then only hangs them
-// into the scene; their GL buffers are made at the first draw.
+// The toolpath meshes of a result's previews (makeToolpathMesh), made where the result was (an
+// operation's job): one per toolpath of resultEntries, in that order. The GUI thread then only
+// hangs them into the scene; their GL buffers and programs are made at the first draw.
 struct PreparedPreviews
 {
-    std::vector<std::unique_ptr<GCodeGeometry>> geometries;
+    std::vector<std::unique_ptr<Mesh>> meshes;
     PreparedPreviews();
     ~PreparedPreviews();
     PreparedPreviews(PreparedPreviews &&) noexcept;
@@ -82,7 +85,7 @@ PreparedPreviews prepareOperationPreviews(const cam::OperationResult &made);
 
 // The result's toolpaths as previews by layer, its drill markers among the first layer's
 // where they belong, then its plates; a preview the scene takes none of is left out. The
-// toolpaths take the prepared geometries when they are those of this result (as many as its
+// toolpaths take the prepared meshes when they are those of this result (as many as its
 // toolpaths, each over the same value), else theirs are made here. GUI thread.
 std::vector<PlacedPreview> placeOperationPreviews(Scene &scene, const cam::OperationResult &made,
                                                   PreparedPreviews *prepared = nullptr);

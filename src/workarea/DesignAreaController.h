@@ -182,8 +182,9 @@ public:
     std::vector<Mesh *> uniqueMeshesByUuid(const std::vector<std::string> &uuids) const;
     // showAll false: the toolpath preview of that uuid shows its cutting (blue) moves only.
     void setPathMeshShowAllMoves(const std::string &uuid, bool showAll);
-    // The previews show their cutting moves only (one walk of the scene for all of them).
-    void showOnlyCuttingMoves(const std::map<std::int32_t, std::vector<std::string>> &names);
+    // The previews, just placed in the scene, show their cutting moves only (a board's tens of
+    // thousands, so they are not looked for again).
+    void showOnlyCuttingMoves(const std::vector<Mesh *> &previews);
     // The builder of tab markers and contour previews, the controller's own on its scene (made
     // anew for a new scene); no operation generates on it.
     preview::ToolpathBuilder *pathBuilder();

@@ -81,13 +81,9 @@ void DesignAreaController::setPathMeshShowAllMoves(const std::string &uuid, bool
         material->showOnlySlowMove = !showAll;
 }
 
-void DesignAreaController::showOnlyCuttingMoves(
-    const std::map<std::int32_t, std::vector<std::string>> &names)
+void DesignAreaController::showOnlyCuttingMoves(const std::vector<Mesh *> &previews)
 {
-    std::vector<std::string> uuids;
-    for (const auto &entry : names)
-        uuids.insert(uuids.end(), entry.second.begin(), entry.second.end());
-    for (Mesh *mesh : m_scene->findMeshesRecursive(uuids))
+    for (Mesh *mesh : previews)
         if (auto *material = mesh ? dynamic_cast<GCodeMaterial *>(mesh->material) : nullptr)
             material->showOnlySlowMove = true;
 }

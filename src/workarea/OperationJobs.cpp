@@ -384,6 +384,8 @@ std::int32_t OperationJobs::uncutOutlinesAnswer(const Paths &record, std::int32_
     const glm::mat4 frame = preview::workFrameOf(*m_controller.scene());
     QStringList names;
     QSet<QString> named;
+    // Asked once: a board leaves tens of thousands uncut.
+    QString placedAt;
     // One walk of the scene for all of them: a board leaves thousands of slivers uncut.
     for (Mesh *mesh : m_controller.scene()->findMeshesRecursive(uncut)) {
         if (!mesh)
@@ -391,9 +393,10 @@ std::int32_t OperationJobs::uncutOutlinesAnswer(const Paths &record, std::int32_
         QString name = QString::fromStdString(mesh->name);
         if (name.isEmpty() || mesh->name.find(mesh->id) != std::string::npos) {
             const glm::vec4 at = frame * glm::vec4(mesh->worldBoundingBox().center(), 1.0f);
-            name = QCoreApplication::translate("DesignAreaController", "the outline at X%1 Y%2")
-                       .arg(double(at.x), 0, 'f', 1)
-                       .arg(double(at.y), 0, 'f', 1);
+            if (placedAt.isNull())
+                placedAt =
+                    QCoreApplication::translate("DesignAreaController", "the outline at X%1 Y%2");
+            name = placedAt.arg(double(at.x), 0, 'f', 1).arg(double(at.y), 0, 'f', 1);
         }
         if (!named.contains(name)) {
             named.insert(name);
@@ -544,9 +547,11 @@ std::int32_t OperationJobs::finishShapeOperation(Paths *record, const ShapeOpera
     // The new previews first: the record's old ones go only once the new ones stand.
     cam::PreviewNames names;
     cam::StoredLayers stored;
+    std::vector<Mesh *> meshes;
     for (const preview::PlacedPreview &placed :
          preview::placeOperationPreviews(*m_controller.scene(), made, prepared)) {
         names[placed.layer].push_back(placed.id);
+        meshes.push_back(placed.mesh);
         cam::StoredToolpath t;
         t.previewId = placed.id;
         t.value.path = placed.path;
@@ -564,7 +569,6 @@ std::int32_t OperationJobs::finishShapeOperation(Paths *record, const ShapeOpera
     record->setGcodeMeshUuidMap(names);
     record->setProcessingTime(made.processingTime);
     m_store.put(record->getId(), std::move(stored));
-    // One walk for all of them: a board's copper makes thousands.
-    m_controller.showOnlyCuttingMoves(names);
+    m_controller.showOnlyCuttingMoves(meshes);
     return review(0);
 }

@@ -127,9 +127,9 @@ TEST_F(ToolpathMesh, LaserVectorPreviewShowsBurningBlueAndTravelRed)
               (std::vector<V>{blue, blue, blue, blue, red, red, red, red, red, red}));
 }
 
-// The geometries made on a job are hung into the scene as they are, in the result's order
-// among its drill markers; geometries made for another result (another value, or one too few)
-// are not taken and the result's own are made instead.
+// The meshes made on a job are hung into the scene as they are, in the result's order among its
+// drill markers; meshes made for another result (another value, or one too few) are not taken
+// and the result's own are made instead.
 TEST_F(ToolpathMesh, PlacingTakesTheGeometriesPreparedForThatResultOnly)
 {
     cam::OperationResult made;
@@ -148,10 +148,10 @@ TEST_F(ToolpathMesh, PlacingTakesTheGeometriesPreparedForThatResultOnly)
     {
         Scene scene;
         preview::PreparedPreviews prepared = preview::prepareOperationPreviews(made);
-        ASSERT_EQ(prepared.geometries.size(), 3u);
-        const std::vector<const Geometry *> made3{prepared.geometries[0].get(),
-                                                  prepared.geometries[1].get(),
-                                                  prepared.geometries[2].get()};
+        ASSERT_EQ(prepared.meshes.size(), 3u);
+        const std::vector<const Geometry *> made3{prepared.meshes[0]->geometry,
+                                                  prepared.meshes[1]->geometry,
+                                                  prepared.meshes[2]->geometry};
         const std::vector<preview::PlacedPreview> placed =
             preview::placeOperationPreviews(scene, made, &prepared);
         ASSERT_EQ(placed.size(), 4u);
@@ -170,11 +170,11 @@ TEST_F(ToolpathMesh, PlacingTakesTheGeometriesPreparedForThatResultOnly)
         preview::PreparedPreviews prepared = preview::prepareOperationPreviews(other);
         if (shortOne) {
             prepared = preview::prepareOperationPreviews(made);
-            prepared.geometries.pop_back();
+            prepared.meshes.pop_back();
         }
         std::vector<const Geometry *> foreign;
-        for (const auto &g : prepared.geometries)
-            foreign.push_back(g.get());
+        for (const auto &m : prepared.meshes)
+            foreign.push_back(m->geometry);
         const std::vector<preview::PlacedPreview> placed =
             preview::placeOperationPreviews(scene, made, &prepared);
         ASSERT_EQ(placed.size(), 4u);

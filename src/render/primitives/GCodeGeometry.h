@@ -23,7 +23,8 @@ public:
     static constexpr glm::vec2 kUv{0.0f, 0.0f};
 
     GCodeGeometry();
-    GCodeGeometry(const std::vector<glm::vec3> &points, const std::vector<glm::vec3> &colours);
+    // The colours are taken over when handed in as a temporary: a toolpath's millions.
+    GCodeGeometry(const std::vector<glm::vec3> &points, std::vector<glm::vec3> colours);
     Geometry *clone() const override;
 
     std::vector<std::int32_t> vertexTags;

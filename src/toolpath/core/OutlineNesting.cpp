@@ -293,20 +293,36 @@ bool candidatePairs(const std::vector<NestingOutline> &outlines,
         return outlines[a].box.min.x < outlines[b].box.min.x;
     });
     // A board's column of pads meets along x but lies apart along y: kept, those pairs were
-    // most of a board's and were sorted and related for nothing.
-    for (std::size_t a = 0; a < order.size(); ++a) {
-        const Box3 &box = outlines[order[a]].box;
-        for (std::size_t b = a + 1; b < order.size() && outlines[order[b]].box.min.x <= box.max.x;
-             ++b) {
-            if (box.relation(outlines[order[b]].box) == 2)
-                continue;
-            pairs.emplace_back(std::min(order[a], order[b]), std::max(order[a], order[b]));
-            if (pairs.size() > kMostPairs) {
-                pairs.clear();
-                return false;
+    // most of a board's and were sorted and related for nothing. Each box's sweep stands
+    // alone and the pairs are put in order below, so a board's tens of thousands of boxes are
+    // swept in pieces on the shared workers.
+    constexpr std::size_t kBoxesPerPiece = 1024;
+    std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> found(
+        geometry::piecesOf(order.size(), kBoxesPerPiece));
+    std::atomic<std::size_t> total{0};
+    geometry::eachPiece(
+        geometry::ThreadPool::lasting(), order.size(), kBoxesPerPiece,
+        [&](std::size_t piece, std::size_t first, std::size_t last) {
+            std::vector<std::pair<std::uint32_t, std::uint32_t>> &mine = found[piece];
+            for (std::size_t a = first; a < last; ++a) {
+                if (total.load(std::memory_order_relaxed) > kMostPairs)
+                    return;
+                const Box3 &box = outlines[order[a]].box;
+                const std::size_t before = mine.size();
+                for (std::size_t b = a + 1;
+                     b < order.size() && outlines[order[b]].box.min.x <= box.max.x; ++b)
+                    if (box.relation(outlines[order[b]].box) != 2)
+                        mine.emplace_back(std::min(order[a], order[b]),
+                                          std::max(order[a], order[b]));
+                total.fetch_add(mine.size() - before, std::memory_order_relaxed);
             }
-        }
-    }
+        },
+        geometry::noCheck, 0.0, 0.0);
+    if (total.load() > kMostPairs)
+        return false;
+    pairs.reserve(total.load());
+    for (const auto &piece : found)
+        pairs.insert(pairs.end(), piece.begin(), piece.end());
     // Into (i, j) order by first index, then each index's few partners: a board's tens of
     // thousands of pairs took a whole sort on the job's thread.
     std::vector<std::uint32_t> start(outlines.size() + 1, 0);
