@@ -149,6 +149,12 @@ std::size_t ContourCrossings::edgeCount() const
 
 bool ContourCrossings::crosses(const glm::dvec2 &a, const glm::dvec2 &b) const
 {
+    return crosses(a, b, d->stack);
+}
+
+bool ContourCrossings::crosses(const glm::dvec2 &a, const glm::dvec2 &b,
+                               std::vector<std::size_t> &stack) const
+{
     if (!d->index)
         return false;
     // The exact test may accept a touch that rounding puts a hair outside the edge's box, so
@@ -167,8 +173,14 @@ bool ContourCrossings::crosses(const glm::dvec2 &a, const glm::dvec2 &b) const
             met = Utility::segmentMeetsEdge(a.x, a.y, b.x, b.y, p.x, p.y, q.x, q.y);
             return !met;
         },
-        d->stack);
+        stack);
     return met;
+}
+
+void ContourCrossings::makeBands() const
+{
+    if (d->index && d->levels.empty())
+        d->makeBands();
 }
 
 bool ContourCrossings::contains(const glm::dvec2 &point) const
@@ -201,9 +213,15 @@ bool ContourCrossings::contains(const glm::dvec2 &point) const
 
 bool ContourCrossings::nearEdge(const glm::dvec2 &point, double tolerance) const
 {
+    return nearEdge(point, tolerance, d->stack);
+}
+
+bool ContourCrossings::nearEdge(const glm::dvec2 &point, double tolerance,
+                                std::vector<std::size_t> &stack) const
+{
     const glm::dvec2 dx(tolerance, 0.0);
     const glm::dvec2 dy(0.0, tolerance);
-    return crosses(point - dx, point + dx) || crosses(point - dy, point + dy);
+    return crosses(point - dx, point + dx, stack) || crosses(point - dy, point + dy, stack);
 }
 
 } // namespace toolpath

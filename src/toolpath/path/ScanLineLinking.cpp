@@ -4,6 +4,9 @@
 
 #include "../ToolpathError.h"
 
+#include <geometry/mesh/SharedEach.h>
+#include <geometry/mesh/ThreadPool.h>
+
 #include <glm/geometric.hpp>
 
 #include <algorithm>
@@ -360,8 +363,21 @@ std::vector<ToolpathPoint> linkScanLinesAlongBoundary(const ScanLines &lines,
 
 namespace {
 
-// The sweeps of the crossing-tested and the inside-tested linking; blocked(from, to) tells
-// whether a join must be a rapid.
+// A join the sweep made, its test left for after the sweep: from, to and the point it ends at.
+struct Join
+{
+    glm::dvec2 from;
+    glm::dvec2 to;
+    std::size_t at;
+};
+
+// Joins a task of the shared workers tests.
+constexpr std::size_t kJoinsPerTask = 256;
+
+// The sweeps of the crossing-tested and the inside-tested linking; blocked(from, to, stack)
+// tells whether a join must be a rapid, on a stack of the calling thread's. The sweep takes
+// its lines by their ends alone, whatever the joins' kinds, so the joins are tested after it,
+// side by side: a board's line fill joins tens of thousands.
 template <typename Blocked>
 std::vector<ToolpathPoint> linkScanLinesByJoinTest(const ScanLines &lines, double passZ,
                                                    Blocked blocked)
@@ -375,12 +391,14 @@ std::vector<ToolpathPoint> linkScanLinesByJoinTest(const ScanLines &lines, doubl
 
     bool first = true;
     glm::dvec2 position(0.0);
+    std::vector<Join> joins;
     auto joinKind = [&](const glm::dvec2 &to) {
         if (first) {
             first = false;
             return kTravelMoveKind;
         }
-        return blocked(position, to) ? kTravelMoveKind : kCutMoveKind;
+        joins.push_back({position, to, out.size()});
+        return kCutMoveKind;
     };
 
     std::vector<std::size_t> active(lines.size());
@@ -421,6 +439,20 @@ std::vector<ToolpathPoint> linkScanLinesByJoinTest(const ScanLines &lines, doubl
         }
         active.swap(leftover);
     }
+    std::vector<char> rapid(joins.size(), 0);
+    const auto test = [&](std::size_t, std::size_t firstJoin, std::size_t lastJoin) {
+        std::vector<std::size_t> stack;
+        for (std::size_t k = firstJoin; k < lastJoin; ++k)
+            rapid[k] = blocked(joins[k].from, joins[k].to, stack) ? 1 : 0;
+    };
+    if (geometry::piecesOf(joins.size(), kJoinsPerTask) > 1)
+        geometry::eachPiece(geometry::ThreadPool::lasting(), joins.size(), kJoinsPerTask, test,
+                            geometry::noCheck, 0.0, 0.0);
+    else
+        test(0, 0, joins.size());
+    for (std::size_t k = 0; k < joins.size(); ++k)
+        if (rapid[k])
+            out[joins[k].at].kind = kTravelMoveKind;
     return out;
 }
 
@@ -438,8 +470,9 @@ linkScanLinesByCrossings(const ScanLines &lines, const std::vector<polygon> &con
     requireFiniteLines(lines, operation);
     const ContourCrossings crossings(contours);
     return linkScanLinesByJoinTest(lines, passZ,
-                                   [&crossings](const glm::dvec2 &from, const glm::dvec2 &to) {
-                                       return crossings.crosses(from, to);
+                                   [&crossings](const glm::dvec2 &from, const glm::dvec2 &to,
+                                                std::vector<std::size_t> &stack) {
+                                       return crossings.crosses(from, to, stack);
                                    });
 }
 
@@ -450,8 +483,10 @@ std::vector<ToolpathPoint> linkScanLinesInside(const ScanLines &lines,
     requireFiniteDepth(passZ, operation);
     requireFiniteLines(lines, operation);
     const ContourCrossings boundary(region);
+    boundary.makeBands();
     return linkScanLinesByJoinTest(
-        lines, passZ, [&boundary](const glm::dvec2 &from, const glm::dvec2 &to) {
+        lines, passZ,
+        [&boundary](const glm::dvec2 &from, const glm::dvec2 &to, std::vector<std::size_t> &stack) {
             const double length = glm::distance(from, to);
             if (length <= 2.0 * kJoinEndTrim)
                 return false;
@@ -459,10 +494,10 @@ std::vector<ToolpathPoint> linkScanLinesInside(const ScanLines &lines,
             // between its ends; without such a meeting it lies on one side, the side of its
             // midpoint.
             const glm::dvec2 trim = (to - from) * (kJoinEndTrim / length);
-            if (boundary.crosses(from + trim, to - trim))
+            if (boundary.crosses(from + trim, to - trim, stack))
                 return true;
             const glm::dvec2 middle = (from + to) * 0.5;
-            return !boundary.contains(middle) && !boundary.nearEdge(middle, kJoinEndTrim);
+            return !boundary.contains(middle) && !boundary.nearEdge(middle, kJoinEndTrim, stack);
         });
 }
 

@@ -407,6 +407,43 @@ TEST(CrossingLinking, LinksAGridOfFiveThousandHoles)
     EXPECT_EQ(out.front().kind, R);
 }
 
+// A fill of thousands of joins, tested side by side: each join is a rapid exactly when it leaves
+// the region, as the engine's crossing test and a point test of its middle tell.
+TEST(InsideLinking, EveryJoinOfAGridOfHolesIsTestedOnItsOwnEnds)
+{
+    const HoleGrid grid = holeGrid(30, 20);
+    const auto raster = rasterize(grid.region, 0.25, 0.5, 164);
+    const auto out = linkScanLinesInside(raster.lines, grid.limits, kPassZ);
+    const MoveSplit split = splitMoves(raster.lines, out);
+    expectEveryStretchOnce(split);
+    ASSERT_GT(split.joins.size(), 2000u);
+    const Utility::ClipperHelper oracle;
+    std::size_t checked = 0, rapids = 0;
+    for (std::size_t i : split.joins) {
+        const glm::dvec2 a = xy(out[i - 1]);
+        const glm::dvec2 b = xy(out[i]);
+        const glm::dvec2 m = (a + b) * 0.5;
+        // A middle on an edge goes either way: left out.
+        const double h = 1e-4;
+        const bool inside = insideLimits(grid, m);
+        if (inside != insideLimits(grid, m + glm::dvec2(h, 0)) ||
+            inside != insideLimits(grid, m - glm::dvec2(h, 0)) ||
+            inside != insideLimits(grid, m + glm::dvec2(0, h)) ||
+            inside != insideLimits(grid, m - glm::dvec2(0, h)))
+            continue;
+        const glm::dvec2 trim = (b - a) * (1e-6 / glm::distance(a, b));
+        const glm::dvec2 p = a + trim, q = b - trim;
+        const bool leaves =
+            oracle.segmentCrossesContours(grid.limits, p.x, p.y, q.x, q.y) || !inside;
+        EXPECT_EQ(out[i].kind == R, leaves) << "join " << i;
+        ++checked;
+        rapids += out[i].kind == R ? 1 : 0;
+    }
+    EXPECT_GT(checked, split.joins.size() / 2);
+    EXPECT_GT(rapids, 0u);
+    EXPECT_LT(rapids, checked);
+}
+
 TEST(PointLineDistance, RoundsBothPartsToFloatBeforeDividing)
 {
     EXPECT_FLOAT_EQ(pointLineDistance({0, 2}, {0, 0}, {10, 0}), 2.0f);

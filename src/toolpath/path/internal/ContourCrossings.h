@@ -3,7 +3,8 @@
 // Straight-move crossing and containment tests against a fixed set of closed contours, answered
 // through a box index over the contour edges and, for containment, the edges by horizontal
 // bands, so that many joins over a region with many islands stay near linear. One thread at a
-// time per instance; the contours are copied in.
+// time per instance, unless each thread brings its own stack and the bands were made first
+// (makeBands); the contours are copied in.
 
 #include "../PathHelper.h"
 
@@ -26,12 +27,18 @@ public:
     // The same answer as ClipperHelper::segmentCrossesContours on the same contours: the
     // segment a-b meets some edge, ends included, parallel edges never counting.
     bool crosses(const glm::dvec2 &a, const glm::dvec2 &b) const;
+    // The same on the caller's stack: threads may ask side by side.
+    bool crosses(const glm::dvec2 &a, const glm::dvec2 &b, std::vector<std::size_t> &stack) const;
 
     // Even-odd containment over the contours by a ray towards +x (an edge counts when one end
     // lies above the point and the other not); a point on an edge may come out either way.
     bool contains(const glm::dvec2 &point) const;
+    // Makes the bands contains reads, which it otherwise makes at its first call: after it,
+    // threads may ask contains side by side.
+    void makeBands() const;
     // Some edge passes within tolerance of the point in x or in y.
     bool nearEdge(const glm::dvec2 &point, double tolerance) const;
+    bool nearEdge(const glm::dvec2 &point, double tolerance, std::vector<std::size_t> &stack) const;
 
     std::size_t edgeCount() const;
 
