@@ -370,13 +370,39 @@ bool insideLimits(const HoleGrid &grid, const glm::dvec2 &p)
     return !pointInPolygon(p, grid.limits[hole].points);
 }
 
+// The grid's fill of lines half a millimetre apart, linked by link(lines, limits), every
+// stretch of it cut once.
+struct LinkedGrid
+{
+    HoleGrid grid;
+    std::vector<ToolpathPoint> out;
+    MoveSplit split;
+};
+
+template <typename Link> LinkedGrid linkedGrid(int columns, int rows, Link link)
+{
+    LinkedGrid linked;
+    linked.grid = holeGrid(columns, rows);
+    const auto raster = rasterize(linked.grid.region, 0.25, 0.5, 8 * rows + 4);
+    linked.out = link(raster.lines, linked.grid.limits);
+    linked.split = splitMoves(raster.lines, linked.out);
+    expectEveryStretchOnce(linked.split);
+    return linked;
+}
+
+std::vector<ToolpathPoint> byCrossings(const ScanLines &lines, const std::vector<polygon> &limits)
+{
+    return linkScanLinesByCrossings(lines, limits, kPassZ);
+}
+
+std::vector<ToolpathPoint> byInside(const ScanLines &lines, const std::vector<polygon> &limits)
+{
+    return linkScanLinesInside(lines, limits, kPassZ);
+}
+
 TEST(CrossingLinking, JoinsStayInsideTheRegionAndCrossingJoinsAreRapids)
 {
-    const HoleGrid grid = holeGrid(6, 4);
-    const auto raster = rasterize(grid.region, 0.25, 0.5, 36);
-    const auto out = linkScanLinesByCrossings(raster.lines, grid.limits, kPassZ);
-    const MoveSplit split = splitMoves(raster.lines, out);
-    expectEveryStretchOnce(split);
+    const auto [grid, out, split] = linkedGrid(6, 4, byCrossings);
     const Utility::ClipperHelper oracle;
     std::size_t rapids = 0;
     for (std::size_t i : split.joins) {
@@ -399,23 +425,15 @@ TEST(CrossingLinking, JoinsStayInsideTheRegionAndCrossingJoinsAreRapids)
 
 TEST(CrossingLinking, LinksAGridOfFiveThousandHoles)
 {
-    const HoleGrid grid = holeGrid(100, 50);
-    const auto raster = rasterize(grid.region, 0.25, 0.5, 404);
-    const auto out = linkScanLinesByCrossings(raster.lines, grid.limits, kPassZ);
-    const MoveSplit split = splitMoves(raster.lines, out);
-    expectEveryStretchOnce(split);
-    EXPECT_EQ(out.front().kind, R);
+    const LinkedGrid linked = linkedGrid(100, 50, byCrossings);
+    EXPECT_EQ(linked.out.front().kind, R);
 }
 
 // A fill of thousands of joins, tested side by side: each join is a rapid exactly when it leaves
 // the region, as the engine's crossing test and a point test of its middle tell.
 TEST(InsideLinking, EveryJoinOfAGridOfHolesIsTestedOnItsOwnEnds)
 {
-    const HoleGrid grid = holeGrid(30, 20);
-    const auto raster = rasterize(grid.region, 0.25, 0.5, 164);
-    const auto out = linkScanLinesInside(raster.lines, grid.limits, kPassZ);
-    const MoveSplit split = splitMoves(raster.lines, out);
-    expectEveryStretchOnce(split);
+    const auto [grid, out, split] = linkedGrid(30, 20, byInside);
     ASSERT_GT(split.joins.size(), 2000u);
     const Utility::ClipperHelper oracle;
     std::size_t checked = 0, rapids = 0;
