@@ -187,8 +187,7 @@ bool ContourCrossings::contains(const glm::dvec2 &point) const
 {
     if (!d->index)
         return false;
-    if (d->levels.empty())
-        d->makeBands();
+    makeBands();
     // The edges whose boxes reach the ray from the point towards +x, as the index would give
     // them: the crossing's x is tested on those alone, so rounding cannot count another.
     bool inside = false;

@@ -445,11 +445,9 @@ std::vector<ToolpathPoint> linkScanLinesByJoinTest(const ScanLines &lines, doubl
         for (std::size_t k = firstJoin; k < lastJoin; ++k)
             rapid[k] = blocked(joins[k].from, joins[k].to, stack) ? 1 : 0;
     };
-    if (geometry::piecesOf(joins.size(), kJoinsPerTask) > 1)
-        geometry::eachPiece(geometry::ThreadPool::lasting(), joins.size(), kJoinsPerTask, test,
-                            geometry::noCheck, 0.0, 0.0);
-    else
-        test(0, 0, joins.size());
+    // A single piece runs on this thread.
+    geometry::eachPiece(geometry::ThreadPool::lasting(), joins.size(), kJoinsPerTask, test,
+                        geometry::noCheck, 0.0, 0.0);
     for (std::size_t k = 0; k < joins.size(); ++k)
         if (rapid[k])
             out[joins[k].at].kind = kTravelMoveKind;
