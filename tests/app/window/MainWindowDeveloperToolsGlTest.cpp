@@ -63,12 +63,32 @@ protected:
 
     // Settings > Developer Tools > the item named `action`, by mouse. The menu runs its own
     // loop, so the clicks are made from inside it; a picture of the open sub-menu is taken.
+    // Without a window manager a window shown just before (the tools' own) takes the focus
+    // when the X server gets round to it, which closes a menu opened meanwhile: the button is
+    // then clicked again.
     bool chooseDeveloperTool(const char *action, const QString &shot)
     {
         bool chosen = false;
         QTimer steps;
         int stage = 0;
+        int idle = 0;
+        QPushButton *button = child<QPushButton>("btnSetting");
+        const auto open = [button] {
+            QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+        };
         QObject::connect(&steps, &QTimer::timeout, [&] {
+            if (!QApplication::activePopupWidget()) {
+                // No menu open: the button again after half a second, clicked from outside
+                // this timer's call (its menu's loop runs inside the click, and a timer is not
+                // called again while its call runs).
+                stage = 0;
+                if (++idle >= 25) {
+                    idle = 0;
+                    QTimer::singleShot(0, button, open);
+                }
+                return;
+            }
+            idle = 0;
             if (stage == 0) {
                 QMenu *settings = shownMenu("menuSetting");
                 if (!settings)
@@ -94,8 +114,7 @@ protected:
             }
         });
         steps.start(20);
-        QPushButton *button = child<QPushButton>("btnSetting");
-        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+        open();
         waitUntil([&] { return chosen; });
         steps.stop();
         return chosen;
