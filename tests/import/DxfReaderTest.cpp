@@ -93,6 +93,24 @@ TEST(DxfReader, UnsupportedEntitiesGiveNothing)
     EXPECT_TRUE(r->geometries.empty());
 }
 
+TEST(DxfReader, LinesEndedByCarriageReturnsReadAsThoseEndedByLineFeeds)
+{
+    const std::string text = drawing(line("A", 2, 3, 7, 3));
+    const std::pair<const char *, std::string> ends[] = {
+        {"CR LF", "\r\n"}, {"CR", "\r"}, {"CR CR LF", "\r\r\n"}};
+    for (const auto &[name, end] : ends) {
+        std::string ended;
+        for (const char c : text)
+            ended += c == '\n' ? end : std::string(1, c);
+        const auto r = readDrawing(ended);
+        ASSERT_EQ(live(*r).size(), 1u) << name;
+        const auto &points = pointsOf(live(*r)[0]);
+        ASSERT_EQ(points.size(), 2u);
+        expectNear(points[0], {2, 3});
+        expectNear(points[1], {7, 3});
+    }
+}
+
 TEST(DxfReader, LinesMeetingOnOneLayerJoin)
 {
     const auto r = readDrawing(drawing(line("A", 0, 0, 1, 0) + line("A", 1, 0, 1, 1)));
@@ -487,33 +505,41 @@ INSTANTIATE_TEST_SUITE_P(
                  entitiesOf("0\nLWPOLYLINE\n8\n0\n10\n1\n20\n1\n10\n2\n20\n2\n"), true},
         // dime reads the name up to its first NUL byte.
         TrapCase{"spline named with a NUL byte after its name",
-                 entitiesOf(std::string("0\nSPLINE\0\0\0\n8\n0\n71\n3\n72\n8\n73\n4\n", 31)),
-                 true},
+                 entitiesOf(std::string("0\nSPLINE\0\0\0\n8\n0\n71\n3\n72\n8\n73\n4\n", 31)), true},
         TrapCase{"section left open, named with a NUL byte after its name",
                  std::string("0\nSECTION\0\0\n2\nENTITIES\n0\nLINE\n8\n11\n0\n", 37), false},
         TrapCase{"spline count behind a group code with leading zeros",
-                 entitiesOf("0\nSPLINE\n8\n0\n00000000000000070\n12\n71\n3\n72\n8\n73\n4\n"),
-                 true},
+                 entitiesOf("0\nSPLINE\n8\n0\n00000000000000070\n12\n71\n3\n72\n8\n73\n4\n"), true},
         // dime reads group codes as C's strtol does in base 0: "08" is 0, "070" is 56.
         TrapCase{"section behind another group code, left open",
                  "8\nSECTION\n2\nENTITIES\n0\nLINE\n8\n11\n0\n0\n0\n", false},
-        TrapCase{"section behind a group code with a leading zero, ending on an entity named 0",
-                 "08\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n8\n0\n90\n3\n70\n1\n10\n5\n20\n0\n42\n1\n"
-                 "10\n2\n20\n0\n42\x0e-0.5\n10\n2\n20\n2\n4DFHSGothic-W52\n0\n0\n0NDDFMingEOF\n",
-                 true},
+        TrapCase{
+            "section behind a group code with a leading zero, ending on an entity named 0",
+            "08\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n8\n0\n90\n3\n70\n1\n10\n5\n20\n0\n42\n1\n"
+            "10\n2\n20\n0\n42\x0e-0.5\n10\n2\n20\n2\n4DFHSGothic-W52\n0\n0\n0NDDFMingEOF\n",
+            true},
         TrapCase{"spline behind a group code with a leading zero, declaring values it lacks",
                  "0\nSECTION\n2\nENTITIES\n0\nSPLINTIES\n08\nSPLINE\n8\nE\n8\n0\n70\n12\n71\n3\n"
                  "72\n8\n73\n4\n74\n0\n40\n0\n0\nSE40",
                  true},
         // dime keeps the blanks after a name: "ENDSEC\t" ends no section.
-        TrapCase{"section left open behind an end with a tab after it",
-                 "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\t\n0\n",
-                 false},
+        TrapCase{
+            "section left open behind an end with a tab after it",
+            "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\t\n0\n",
+            false},
         // dime skips form feeds and other blanks before a name.
         TrapCase{"section left open, named after form feeds",
                  "0\n\f\f\fSECTION\n2\nFOO\n0\nLINE\n8\n11\n0\n", false},
         TrapCase{"spline named between vertical tab and form feed",
-                 entitiesOf("0\n\vSPLINE\f\n8\n0\n71\n3\n72\n8\n73\n4\n"), true}),
+                 entitiesOf("0\n\vSPLINE\f\n8\n0\n71\n3\n72\n8\n73\n4\n"), true},
+        // dime ends a line at carriage returns too, a run of them and a line feed after them
+        // ending one line.
+        TrapCase{"section left open, its name ended by a carriage return",
+                 "0\nSECTION\r2\n0<\n\f\f\f0\n", false},
+        TrapCase{"spline declaring values it lacks, on lines ended by carriage returns",
+                 "0\rSECTION\r2\rENTITIES\r0\rSPLINE\r\r\n8\r0\r71\r3\r72\r8\r73\r4\r0\r"
+                 "ENDSEC\r0\rEOF\r",
+                 true}),
     [](const ::testing::TestParamInfo<TrapCase> &c) {
         return fenrik::test::caseName(c.param.name);
     });

@@ -30,14 +30,12 @@ std::string_view trimmed(std::string_view s)
     return s;
 }
 
-// A closing name as dime's sections compare it: blanks before it skipped, but only the line's
-// carriage return after it ("ENDSEC\t" ends no section for dime).
+// A closing name as dime's sections compare it: blanks before it skipped, none after it
+// ("ENDSEC\t" ends no section for dime).
 std::string_view nameText(std::string_view s)
 {
     while (!s.empty() && isBlank(s.front()))
         s.remove_prefix(1);
-    if (!s.empty() && s.back() == '\r')
-        s.remove_suffix(1);
     return s;
 }
 
@@ -222,9 +220,6 @@ int unwrapArcEnds(std::string &s)
         at = pos;
         const std::size_t stop = std::min(s.find('\n', pos), s.size());
         size = stop - pos;
-        // A CR before the line feed stays where it is.
-        if (size > 0 && s[at + size - 1] == '\r')
-            --size;
         pos = stop == s.size() ? s.size() : stop + 1;
         return true;
     };
@@ -266,6 +261,26 @@ DxfPrecheck precheckDxf(const char *data, std::size_t size)
         std::memcmp(data, kBinarySentinel, sizeof kBinarySentinel - 1) == 0) {
         result.binary = true;
         return result;
+    }
+    // dime ends a line at a run of carriage returns with or without a line feed after it, as
+    // at a line feed ("SECTION\r2" is two lines to it). Each such end becomes one line feed,
+    // so that the check splits the lines where dime will.
+    if (result.bytes.find('\r') != std::string::npos) {
+        std::string kept;
+        kept.reserve(size);
+        const std::string &b = result.bytes;
+        for (std::size_t i = 0; i < b.size(); ++i) {
+            if (b[i] != '\r') {
+                kept.push_back(b[i]);
+                continue;
+            }
+            while (i + 1 < b.size() && b[i + 1] == '\r')
+                ++i;
+            if (i + 1 < b.size() && b[i + 1] == '\n')
+                ++i;
+            kept.push_back('\n');
+        }
+        result.bytes.swap(kept);
     }
     // dime reads each line as a C string: what follows a NUL byte on a line
     // is never seen ("SECTION\0junk" is a section to it). Drop it, so that

@@ -7,7 +7,7 @@ namespace dxfwrap {
 
 // dime trusts the counts a SPLINE or LWPOLYLINE declares and writes or reads
 // its arrays by them: values beyond the count, or before it, land outside
-// the arrays. The check walks a text DXF and renames every entity whose
+// the arrays. The check ends lines where dime does, walks a text DXF and renames every entity whose
 // counts and values disagree, so that dime keeps it as an unknown entity,
 // closes a section left open at the end, which dime would crash on, and
 // drops an ENDSEC inside the HEADER that more header variables follow, which
