@@ -5,6 +5,9 @@
 #include "../ToolpathError.h"
 #include "../core/Polyline.h"
 
+#include <geometry/mesh/SharedEach.h>
+#include <geometry/mesh/ThreadPool.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -24,6 +27,8 @@ constexpr float kSweepReach = 5000.0f;
 constexpr double kMaxSweepPositions = 1e7;
 constexpr std::size_t kMaxRegionLines = 1000000;
 constexpr std::size_t kMaxCrossings = 10000000;
+// Lines a task of the shared workers finds.
+constexpr std::size_t kLinesPerTask = 64;
 
 ScanLines sweepLines(const std::vector<ContourEdge> &edges, double angleDegrees, double step,
                      ScanLineEdges *edgeIds)
@@ -109,39 +114,59 @@ ScanLines sweepLines(const std::vector<ContourEdge> &edges, double angleDegrees,
                 bucket[fill[k]++] = std::uint32_t(e);
     }
 
+    // Each line meets the edges on its own: the lines are found side by side on the shared
+    // workers, each into its place, and kept in order after.
+    std::vector<ScanLine> found(positions.size());
+    std::vector<std::vector<std::int32_t>> foundIds(edgeIds ? positions.size() : 0);
+    std::vector<char> unpaired(positions.size(), 0);
+    const auto findLines = [&](std::size_t, std::size_t firstK, std::size_t endK) {
+        std::vector<EdgeCrossing> crossings;
+        for (std::size_t k = firstK; k < endK; ++k) {
+            const double d = positions[k];
+            const glm::dvec2 from(d * s - reach * c, d * c + reach * s);
+            const glm::dvec2 to(d * s + reach * c, d * c - reach * s);
+            const glm::dvec2 direction = to - from;
+            const double length = std::sqrt(direction.x * direction.x + direction.y * direction.y);
+            crossings.clear();
+            EdgeCrossing crossing;
+            for (std::size_t i = offsets[k]; i < offsets[k + 1]; ++i)
+                if (crossing_detail::crossEdge(from, direction, length, edges[bucket[i]], crossing))
+                    crossings.push_back(crossing);
+            crossing_detail::orderAndCancelPairs(crossings);
+            if (crossings.empty())
+                continue;
+            if (crossings.size() % 2 != 0) {
+                unpaired[k] = 1;
+                continue;
+            }
+            ScanLine &line = found[k];
+            line.reserve(crossings.size());
+            for (const EdgeCrossing &f : crossings)
+                line.push_back(f.point);
+            if (edgeIds) {
+                std::vector<std::int32_t> &ids = foundIds[k];
+                ids.reserve(crossings.size());
+                for (const EdgeCrossing &f : crossings)
+                    ids.push_back(f.edge);
+            }
+        }
+    };
+    geometry::eachPiece(geometry::ThreadPool::lasting(), positions.size(), kLinesPerTask, findLines,
+                        geometry::noCheck, 0.0, 0.0);
+
     ScanLines lines;
     if (edgeIds)
         edgeIds->clear();
-    std::vector<EdgeCrossing> found;
     for (std::size_t k = 0; k < positions.size(); ++k) {
-        const double d = positions[k];
-        const glm::dvec2 from(d * s - reach * c, d * c + reach * s);
-        const glm::dvec2 to(d * s + reach * c, d * c - reach * s);
-        const glm::dvec2 direction = to - from;
-        const double length = std::sqrt(direction.x * direction.x + direction.y * direction.y);
-        found.clear();
-        EdgeCrossing crossing;
-        for (std::size_t i = offsets[k]; i < offsets[k + 1]; ++i)
-            if (crossing_detail::crossEdge(from, direction, length, edges[bucket[i]], crossing))
-                found.push_back(crossing);
-        crossing_detail::orderAndCancelPairs(found);
-        if (found.empty())
-            continue;
         // Every piece is closed, so only a region reaching past a line's end leaves a
         // crossing without its partner.
-        if (found.size() % 2 != 0)
+        if (unpaired[k])
             throw ToolpathError("fill lines: the region reaches past the ends of the lines");
-        ScanLine line;
-        line.reserve(found.size());
-        for (const EdgeCrossing &f : found)
-            line.push_back(f.point);
-        lines.push_back(std::move(line));
-        if (edgeIds) {
-            std::vector<std::int32_t> &ids = edgeIds->emplace_back();
-            ids.reserve(found.size());
-            for (const EdgeCrossing &f : found)
-                ids.push_back(f.edge);
-        }
+        if (found[k].empty())
+            continue;
+        lines.push_back(std::move(found[k]));
+        if (edgeIds)
+            edgeIds->push_back(std::move(foundIds[k]));
     }
     return lines;
 }

@@ -5,13 +5,16 @@
 #include "../ToolpathError.h"
 
 #include <geometry/mesh/SharedEach.h>
+#include <geometry/mesh/SideTask.h>
 #include <geometry/mesh/ThreadPool.h>
 
 #include <glm/geometric.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -374,15 +377,65 @@ struct Join
 // Joins a task of the shared workers tests.
 constexpr std::size_t kJoinsPerTask = 256;
 
-// The sweeps of the crossing-tested and the inside-tested linking; blocked(from, to, stack)
-// tells whether a join must be a rapid, on a stack of the calling thread's. The sweep takes
-// its lines by their ends alone, whatever the joins' kinds, so the joins are tested after it,
-// side by side: a board's line fill joins tens of thousands.
+// Contours from this many points on are indexed on a worker while the sweep runs.
+constexpr std::size_t kContourPointsIndexedAside = 4096;
+
+// The index of the contours the joins are tested against. The sweep reads none of it, so a
+// large set (a whole board's region) is indexed on a worker meanwhile; a small one when first
+// asked. With bands, the containment bands are made too, so that threads may ask side by side.
+class CrossingsAside
+{
+public:
+    CrossingsAside(const std::vector<polygon> &contours, bool bands)
+    {
+        std::size_t points = 0;
+        for (const polygon &contour : contours)
+            points += contour.points.size();
+        m_task = Task(Task::DroppableWork([&contours, bands](const std::atomic<bool> &) {
+                          auto made = std::make_shared<const ContourCrossings>(contours);
+                          if (bands)
+                              made->makeBands();
+                          return made;
+                      }),
+                      points >= kContourPointsIndexedAside);
+    }
+    CrossingsAside(const CrossingsAside &) = delete;
+    CrossingsAside &operator=(const CrossingsAside &) = delete;
+    // A worker's index reads the caller's contours: it is waited for, however the sweep ended.
+    ~CrossingsAside()
+    {
+        if (m_task.valid() && !m_task.ready()) {
+            try {
+                m_task.result();
+            } catch (...) {
+            }
+        }
+    }
+    // What the index threw comes out here.
+    const ContourCrossings &get() const { return *m_task.result(); }
+
+private:
+    using Task = geometry::SideTask<std::shared_ptr<const ContourCrossings>>;
+    Task m_task;
+};
+
+// The sweeps of the crossing-tested and the inside-tested linking; blocked(crossings, from,
+// to, stack) tells whether a join must be a rapid, on a stack of the calling thread's. The
+// sweep takes its lines by their ends alone, whatever the joins' kinds, so the joins are
+// tested after it, side by side: a board's line fill joins tens of thousands.
 template <typename Blocked>
 std::vector<ToolpathPoint> linkScanLinesByJoinTest(const ScanLines &lines, double passZ,
-                                                   Blocked blocked)
+                                                   const CrossingsAside &aside, Blocked blocked)
 {
+    // Each point is emitted once, and each pair but the first is joined to once.
+    std::size_t points = 0;
+    std::size_t pairs = 0;
+    for (const ScanLine &line : lines) {
+        points += line.size();
+        pairs += (line.size() + 1) / 2;
+    }
     std::vector<ToolpathPoint> out;
+    out.reserve(points);
     Emitter emit(out, passZ);
     std::vector<LineState> states;
     states.reserve(lines.size());
@@ -392,6 +445,7 @@ std::vector<ToolpathPoint> linkScanLinesByJoinTest(const ScanLines &lines, doubl
     bool first = true;
     glm::dvec2 position(0.0);
     std::vector<Join> joins;
+    joins.reserve(pairs);
     auto joinKind = [&](const glm::dvec2 &to) {
         if (first) {
             first = false;
@@ -440,10 +494,11 @@ std::vector<ToolpathPoint> linkScanLinesByJoinTest(const ScanLines &lines, doubl
         active.swap(leftover);
     }
     std::vector<char> rapid(joins.size(), 0);
+    const ContourCrossings &crossings = aside.get();
     const auto test = [&](std::size_t, std::size_t firstJoin, std::size_t lastJoin) {
         std::vector<std::size_t> stack;
         for (std::size_t k = firstJoin; k < lastJoin; ++k)
-            rapid[k] = blocked(joins[k].from, joins[k].to, stack) ? 1 : 0;
+            rapid[k] = blocked(crossings, joins[k].from, joins[k].to, stack) ? 1 : 0;
     };
     // A single piece runs on this thread.
     geometry::eachPiece(geometry::ThreadPool::lasting(), joins.size(), kJoinsPerTask, test,
@@ -466,12 +521,11 @@ linkScanLinesByCrossings(const ScanLines &lines, const std::vector<polygon> &con
     const char *operation = "linkScanLinesByCrossings";
     requireFiniteDepth(passZ, operation);
     requireFiniteLines(lines, operation);
-    const ContourCrossings crossings(contours);
-    return linkScanLinesByJoinTest(lines, passZ,
-                                   [&crossings](const glm::dvec2 &from, const glm::dvec2 &to,
-                                                std::vector<std::size_t> &stack) {
-                                       return crossings.crosses(from, to, stack);
-                                   });
+    const CrossingsAside crossings(contours, false);
+    return linkScanLinesByJoinTest(
+        lines, passZ, crossings,
+        [](const ContourCrossings &c, const glm::dvec2 &from, const glm::dvec2 &to,
+           std::vector<std::size_t> &stack) { return c.crosses(from, to, stack); });
 }
 
 std::vector<ToolpathPoint> linkScanLinesInside(const ScanLines &lines,
@@ -480,11 +534,11 @@ std::vector<ToolpathPoint> linkScanLinesInside(const ScanLines &lines,
     const char *operation = "linkScanLinesInside";
     requireFiniteDepth(passZ, operation);
     requireFiniteLines(lines, operation);
-    const ContourCrossings boundary(region);
-    boundary.makeBands();
+    const CrossingsAside aside(region, true);
     return linkScanLinesByJoinTest(
-        lines, passZ,
-        [&boundary](const glm::dvec2 &from, const glm::dvec2 &to, std::vector<std::size_t> &stack) {
+        lines, passZ, aside,
+        [](const ContourCrossings &boundary, const glm::dvec2 &from, const glm::dvec2 &to,
+           std::vector<std::size_t> &stack) {
             const double length = glm::distance(from, to);
             if (length <= 2.0 * kJoinEndTrim)
                 return false;

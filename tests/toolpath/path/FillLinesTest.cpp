@@ -250,6 +250,9 @@ TEST(ParallelFillLines, RefusesUnusableSteps)
         EXPECT_THROW(parallelFillLinesWithEdges(square, c.angle, c.step, edges), ToolpathError)
             << c.name;
     }
+    // A region reaching past the ends of hundreds of lines, each line finding it on its own.
+    const polygon past(std::vector<glm::dvec2>{{0, 0}, {6000, 0}, {6000, 100}, {0, 100}, {0, 0}});
+    EXPECT_THROW(parallelFillLines(past, 0, 0.25), ToolpathError);
     // A million lines across one region.
     const polygon wide(std::vector<glm::dvec2>{{0, 0}, {1, 0}, {1, 2000}, {0, 2000}, {0, 0}});
     EXPECT_THROW(parallelFillLines(wide, 0, 1e-3), ToolpathError);
