@@ -391,20 +391,21 @@ public:
         std::size_t points = 0;
         for (const polygon &contour : contours)
             points += contour.points.size();
+        m_posted = points >= kContourPointsIndexedAside;
         m_task = Task(Task::DroppableWork([&contours, bands](const std::atomic<bool> &) {
                           auto made = std::make_shared<const ContourCrossings>(contours);
                           if (bands)
                               made->makeBands();
                           return made;
                       }),
-                      points >= kContourPointsIndexedAside);
+                      m_posted);
     }
     CrossingsAside(const CrossingsAside &) = delete;
     CrossingsAside &operator=(const CrossingsAside &) = delete;
     // A worker's index reads the caller's contours: it is waited for, however the sweep ended.
     ~CrossingsAside()
     {
-        if (m_task.valid() && !m_task.ready()) {
+        if (m_posted && !m_task.ready()) {
             try {
                 m_task.result();
             } catch (...) {
@@ -417,6 +418,7 @@ public:
 private:
     using Task = geometry::SideTask<std::shared_ptr<const ContourCrossings>>;
     Task m_task;
+    bool m_posted = false;
 };
 
 // The sweeps of the crossing-tested and the inside-tested linking; blocked(crossings, from,
