@@ -393,6 +393,11 @@ protected:
     void grabWindow(const QString &name)
     {
         frame();
+        // A language just set reaches the widgets as posted events, and the texts they take are
+        // painted by the repaints those ask for: both come before the screen is read.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        window->repaint();
         QCoreApplication::processEvents();
         window->screen()
             ->grabWindow(0, window->x(), window->y(), window->frameGeometry().width(),
