@@ -27,8 +27,9 @@ constexpr float kSweepReach = 5000.0f;
 constexpr double kMaxSweepPositions = 1e7;
 constexpr std::size_t kMaxRegionLines = 1000000;
 constexpr std::size_t kMaxCrossings = 10000000;
-// Lines a task of the shared workers finds.
+// Lines a task of the shared workers finds, and edges it places among the lines.
 constexpr std::size_t kLinesPerTask = 64;
+constexpr std::size_t kEdgesPerTask = 4096;
 
 ScanLines sweepLines(const std::vector<ContourEdge> &edges, double angleDegrees, double step,
                      ScanLineEdges *edgeIds)
@@ -81,21 +82,24 @@ ScanLines sweepLines(const std::vector<ContourEdge> &edges, double angleDegrees,
     if (positions.empty())
         return {};
 
-    // Bucket the edges by the lines their span across the lines covers.
+    // Bucket the edges by the lines their span across the lines covers. Each edge's span is
+    // found on its own, side by side on the shared workers; the buckets are counted in order.
     std::vector<std::size_t> firstLine(edges.size());
     std::vector<std::size_t> endLine(edges.size());
+    geometry::eachIndexInPieces(
+        geometry::ThreadPool::lasting(), edges.size(), kEdgesPerTask, [&](std::size_t e) {
+            const double va = across(edges[e].a);
+            const double vb = across(edges[e].b);
+            const double lo = std::min(va, vb) - margin(std::min(va, vb));
+            const double hi = std::max(va, vb) + margin(std::max(va, vb));
+            firstLine[e] = std::size_t(std::lower_bound(positions.begin(), positions.end(), lo) -
+                                       positions.begin());
+            endLine[e] = std::size_t(std::upper_bound(positions.begin(), positions.end(), hi) -
+                                     positions.begin());
+        });
     std::vector<std::size_t> offsets(positions.size() + 1, 0);
     std::size_t candidates = 0;
     for (std::size_t e = 0; e < edges.size(); ++e) {
-        const double va = across(edges[e].a);
-        const double vb = across(edges[e].b);
-        const double lo = std::min(va, vb) - margin(std::min(va, vb));
-        const double hi = std::max(va, vb) + margin(std::max(va, vb));
-        firstLine[e] =
-            std::size_t(std::lower_bound(positions.begin(), positions.end(), lo) -
-                        positions.begin());
-        endLine[e] = std::size_t(std::upper_bound(positions.begin(), positions.end(), hi) -
-                                 positions.begin());
         if (endLine[e] <= firstLine[e])
             continue;
         candidates += endLine[e] - firstLine[e];

@@ -8,6 +8,7 @@
 
 #include <glm/geometric.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -38,6 +39,33 @@ std::vector<double> linePositions(double step)
     for (double k = 0.0; -5000.0 + k * step < 5000.0; k += 1.0)
         positions.push_back(-5000.0 + k * step);
     return positions;
+}
+
+// The crossings of every fill line at angle and step, each line's segment asked of the region
+// on its own; lines that meet nothing left out. Only the lines within a millimetre of the
+// region's vertices across them are asked: the others cannot meet it.
+ScanLines eachLineAlone(const polygon &region, double angle, double step)
+{
+    const double theta = angle / 180.0 * 3.141592653589793;
+    const double c = std::cos(theta);
+    const double s = std::sin(theta);
+    double low = std::numeric_limits<double>::infinity();
+    double high = -low;
+    for (const glm::dvec2 &p : region.points) {
+        low = std::min(low, p.x * s + p.y * c);
+        high = std::max(high, p.x * s + p.y * c);
+    }
+    ScanLines expected;
+    for (double t : linePositions(step)) {
+        if (t < low - 1.0 || t > high + 1.0)
+            continue;
+        std::vector<glm::dvec2> points;
+        intersectSegment(region, t * s - 5000 * c, t * c + 5000 * s, t * s + 5000 * c,
+                         t * c - 5000 * s, points);
+        if (!points.empty())
+            expected.push_back(points);
+    }
+    return expected;
 }
 
 // Every line pairs up into stretches inside the outer boundary, none of them running through
@@ -141,22 +169,10 @@ TEST(ParallelFillLines, SameCrossingsAsEachLineAlone)
     ASSERT_FALSE(glyph.empty());
     const polygon region = regionOf(glyph);
     const double step = 0.37;
-    const std::vector<double> positions = linePositions(step);
     for (double angle : {0.0, 17.0, 90.0, 133.0, -60.0}) {
-        const double theta = angle / 180.0 * 3.141592653589793;
-        const double c = std::cos(theta);
-        const double s = std::sin(theta);
-        ScanLines expected;
-        for (double t : positions) {
-            std::vector<glm::dvec2> points;
-            intersectSegment(region, t * s - 5000 * c, t * c + 5000 * s, t * s + 5000 * c,
-                             t * c - 5000 * s, points);
-            if (!points.empty())
-                expected.push_back(points);
-        }
         const ScanLines lines = parallelFillLines(region, angle, step);
         EXPECT_GT(lines.size(), 10u) << angle;
-        EXPECT_EQ(lines, expected) << angle;
+        EXPECT_EQ(lines, eachLineAlone(region, angle, step)) << angle;
         expectStretchesInside(lines, glyph, {}, "glyph " + std::to_string(angle));
         // The contours as a list give the same lines.
         std::vector<polygon> contours;
@@ -165,6 +181,26 @@ TEST(ParallelFillLines, SameCrossingsAsEachLineAlone)
             contours.emplace_back(piece);
         }
         EXPECT_EQ(parallelFillLines(contours, angle, step), lines) << angle;
+    }
+}
+
+// A region of thousands of edges, its edges and lines placed side by side in many pieces:
+// a wavy ring off the origin, line for line the crossings each line finds alone.
+TEST(ParallelFillLines, AWavyRingOfManyEdgesGivesEachLinesOwnCrossings)
+{
+    std::vector<glm::dvec2> ring;
+    const int vertices = 12000;
+    for (int i = 0; i <= vertices; ++i) {
+        const double a = 2.0 * 3.141592653589793 * double(i % vertices) / double(vertices);
+        const double r = 20.0 + 1.5 * std::sin(37.0 * a);
+        ring.emplace_back(123.4 + r * std::cos(a), -56.7 + r * std::sin(a));
+    }
+    const polygon region(ring);
+    const double step = 0.13;
+    for (double angle : {0.0, 23.0, 101.0}) {
+        const ScanLines lines = parallelFillLines(region, angle, step);
+        EXPECT_GT(lines.size(), 300u) << angle;
+        EXPECT_EQ(lines, eachLineAlone(region, angle, step)) << angle;
     }
 }
 
