@@ -432,8 +432,8 @@ void ShapeRun::keepRegionsForNextTool(Polylines rings, PathHelper &helper, Group
 void ShapeRun::storePasses(const PathGenParams &params, PathHelper *helper, bool kept,
                            GroupCut &cut) const
 {
+    // The request itself is kept by the caller, which may hand it over.
     cut.stored = true;
-    cut.params = params;
     if (!helper)
         return;
     // A whole board's millions of moves, copied, took longer than the rest of the store.
@@ -483,6 +483,8 @@ void ShapeRun::cutGroups(const Groups &groups, PathGenParams &params, bool withT
         if (applyGroupDepths(group, params, withTools)) {
             GroupCut cut;
             generateGroup(group, params, rest, work, cut);
+            if (cut.stored)
+                cut.params = params;
             joinCut(cut);
         }
         ++m_group;
@@ -495,6 +497,8 @@ void ShapeRun::cutGroupsSideBySide(const Groups &groups, PathGenParams &params, 
     // The depths carry from group to group: each group's request is taken in order first.
     std::vector<std::size_t> cutting;
     std::vector<PathGenParams> requests;
+    cutting.reserve(groups.size());
+    requests.reserve(groups.size());
     for (std::size_t k = 0; k < groups.size(); ++k)
         if (applyGroupDepths(groups[k], params, withTools)) {
             cutting.push_back(k);
@@ -577,6 +581,9 @@ void ShapeRun::cutGroupsSideBySide(const Groups &groups, PathGenParams &params, 
                        false};
         try {
             generateGroup(groups[cutting[i]], requests[i], rest, work, cuts[i]);
+            // Each group's request is its own: the cut takes it over.
+            if (cuts[i].stored)
+                cuts[i].params = std::move(requests[i]);
         } catch (const JobCancelled &) {
             throw;
         } catch (...) {
@@ -597,6 +604,21 @@ void ShapeRun::cutGroupsSideBySide(const Groups &groups, PathGenParams &params, 
             cutOne(order[j]);
     });
     each.finish([&](double) { serial.throwIfCancelled(); }, 0.0, 1.0);
+    // A board's thousands of cuts join lists that would otherwise grow, and move what they
+    // hold, many times over.
+    std::size_t stored = 0, passes = 0, regions = 0, uncut = 0;
+    for (const GroupCut &cut : cuts) {
+        stored += cut.stored ? 1 : 0;
+        passes += cut.passes ? 1 : 0;
+        regions += cut.regions.size();
+        uncut += cut.uncut.size();
+    }
+    m_out.passParams.reserve(m_out.passParams.size() + stored);
+    // The layer's list is made only by a cut that has passes.
+    if (passes > 0)
+        m_out.passes[m_layer].reserve(m_out.passes[m_layer].size() + passes);
+    m_regions.reserve(m_regions.size() + regions);
+    m_out.uncutShapes.reserve(m_out.uncutShapes.size() + uncut);
     for (GroupCut &cut : cuts) {
         if (cut.failure)
             std::rethrow_exception(cut.failure);
