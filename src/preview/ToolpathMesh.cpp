@@ -44,15 +44,9 @@ std::unique_ptr<GCodeGeometry> makeToolpathGeometry(std::shared_ptr<const toolpa
 std::unique_ptr<Mesh> makeToolpathMesh(std::shared_ptr<const toolpath::Toolpath> path,
                                        const ToolpathColours &colours)
 {
-    return makeToolpathMesh(makeToolpathGeometry(std::move(path), colours));
-}
-
-std::unique_ptr<Mesh> makeToolpathMesh(std::unique_ptr<GCodeGeometry> geometry)
-{
-    if (!geometry)
-        throw std::invalid_argument("makeToolpathMesh: no geometry");
     // The mesh uploads the geometry and owns both from here on.
-    auto mesh = std::make_unique<Mesh>(geometry.release(), new GCodeMaterial(), MeshKind::Ordinary);
+    auto mesh = std::make_unique<Mesh>(makeToolpathGeometry(std::move(path), colours).release(),
+                                       new GCodeMaterial(), MeshKind::Ordinary);
     mesh->kind = MeshKind::Toolpath;
     mesh->name = kToolpathMeshName;
     return mesh;

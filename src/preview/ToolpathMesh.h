@@ -47,9 +47,6 @@ std::unique_ptr<GCodeGeometry> makeToolpathGeometry(std::shared_ptr<const toolpa
 std::unique_ptr<Mesh> makeToolpathMesh(std::shared_ptr<const toolpath::Toolpath> path,
                                        const ToolpathColours &colours = {});
 
-// The same over a geometry already made (makeToolpathGeometry). Throws for a null geometry.
-std::unique_ptr<Mesh> makeToolpathMesh(std::unique_ptr<GCodeGeometry> geometry);
-
 // A makeToolpathMesh preview of the value under the scene's current axis node (the scene's
 // layer without one), which holds it; its id, or empty when the scene takes none. GUI thread.
 std::string placeToolpathMesh(Scene &scene, std::shared_ptr<const toolpath::Toolpath> path);

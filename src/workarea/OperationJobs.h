@@ -171,13 +171,13 @@ private:
     // own in the coordinate node's frame.
     std::int32_t prepareRotationReliefOperation(RotationReliefPath &record, ShapeOperation &op);
     // What a four-axis job hands back: the job's program with each stage's preview toolpath,
-    // their line geometries and the program's running time, all made on the job.
+    // their preview meshes and the program's running time, all made on the job.
     struct FourAxisMade;
     // The four-axis job's end on the GUI thread (startFourAxisJob); record null once gone.
     std::int32_t finishFourAxisJob(RotationV4DPath *record, const glm::mat4 &axis,
                                    ::JobResult<FourAxisMade> result);
     // The answer of a run that ended, its result applied to the record on success (a null
-    // record: gone from the project meanwhile, nothing applied). The previews' geometries come
+    // record: gone from the project meanwhile, nothing applied). The previews' meshes come
     // prepared from the job when it could make them.
     std::int32_t finishShapeOperation(Paths *record, const ShapeOperation &op,
                                       ::JobResult<cam::OperationResult> result,

@@ -221,7 +221,7 @@ struct OperationJobs::FourAxisMade
 {
     fouraxis::FourAxisJobResult job;
     cam::OperationResult stages;
-    preview::PreparedPreviews geometries;
+    preview::PreparedPreviews previews;
     double seconds = 0;
 };
 
@@ -325,7 +325,7 @@ std::int32_t OperationJobs::startFourAxisJob(RotationV4DPath &record,
         made.job.handoffCheck = nullptr;
         made.job.restRegions = {};
         context.throwIfCancelled();
-        made.geometries = preview::prepareOperationPreviews(made.stages);
+        made.previews = preview::prepareOperationPreviews(made.stages);
         made.seconds = programSeconds(made.job.program, rapidFeed);
         return made;
     };
@@ -414,7 +414,7 @@ std::int32_t OperationJobs::finishFourAxisJob(RotationV4DPath *record, const glm
     cam::StoredLayers stored;
     // The stage previews made on the job are only hung into the scene here.
     for (const preview::PlacedPreview &placed :
-         preview::placeOperationPreviews(*m_controller.scene(), done.stages, &done.geometries)) {
+         preview::placeOperationPreviews(*m_controller.scene(), done.stages, &done.previews)) {
         names[placed.layer].push_back(placed.id);
         cam::StoredToolpath s;
         s.previewId = placed.id;
