@@ -105,7 +105,6 @@ TEST(ThreadPool, PoolsShareOneBoundedSetOfWorkers)
 {
     const unsigned bound = ThreadPool::sharedWorkers();
     EXPECT_GE(bound, 1u);
-    EXPECT_LE(bound, 11u);
     if (std::thread::hardware_concurrency() > 0) {
         EXPECT_LE(bound, std::thread::hardware_concurrency());
     }

@@ -41,9 +41,6 @@ void handOver() {}
 void takeOver() {}
 #endif
 
-// The most workers a pass of the height field asks for.
-constexpr unsigned kMostWorkers = 11;
-
 // The processors this process may run on: a process held to two of them (taskset, a
 // container's cpuset) that starts a worker for every processor of the machine time-slices
 // them, and work begun beside work that settles it is spent for nothing.
@@ -64,8 +61,10 @@ unsigned usableProcessors()
 
 unsigned workerCount()
 {
-    // Read once: pools are made per pass, and the shared workers' count is set once.
-    static const unsigned count = std::clamp(usableProcessors(), 1u, kMostWorkers);
+    // Read once: pools are made per pass, and the shared workers' count is set once. One for
+    // each processor: the board's offsets keep every one of them busy, and a pass that wants
+    // fewer (the outer shell's 11) asks its pool for fewer.
+    static const unsigned count = std::max(usableProcessors(), 1u);
     return count;
 }
 

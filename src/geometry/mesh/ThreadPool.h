@@ -33,7 +33,7 @@ void keepResult(std::promise<Result> &promise, Work &&work)
 }
 
 // Runs submitted callables, in the order of submission, on the geometry area's one
-// process-wide set of worker threads (at most 11, and no more than the hardware runs at once),
+// process-wide set of worker threads (one for each processor this process may run on),
 // never on threads of its own: a pool is a queue and a limit, cheap to make per pass. At most
 // `threads` of one pool's tasks run at a time. Each caller gets a future of its task's result
 // or exception. The destructor runs every task still queued before it returns. A task must not
