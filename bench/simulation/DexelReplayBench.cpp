@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -67,6 +68,52 @@ void BM_CutMoves(benchmark::State &state)
         benchmark::Counter(double(moves) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_CutMoves)->Unit(benchmark::kMillisecond);
+
+// A 3D finishing raster of a 3 mm ball nose over the whole 100 x 60 mm stock, rows 0.2 mm
+// apart, a point every 0.5 mm on a wavy surface: 60,000 moves cutting from above, the whole
+// program at once as a seek to its end cuts it. On one thread, four and all.
+std::string denseFinishing()
+{
+    std::string text = ";@FNK|BEGIN\n;@FNK|STOCK|id=cuboid|length=100|width=60|height=10\n"
+                       ";@FNK|TOOL|number=1|type=Ball Nose|diameter=3|flutelength=15\n"
+                       ";@FNK|END\nG21 G90\nT1 M6\nM3 S12000\nG0 Z5\nG0 X0 Y0\nG1 Z-1 F1000\n";
+    char line[96];
+    for (int row = 0; row <= 300; ++row) {
+        const double y = 0.2 * row;
+        for (int step = 0; step <= 200; ++step) {
+            const int i = row % 2 == 0 ? step : 200 - step;
+            const double x = 0.5 * i;
+            const double z = -1.0 - 1.5 * std::abs(std::sin(0.07 * x + 0.11 * y));
+            std::snprintf(line, sizeof line, "G1 X%.3f Y%.3f Z%.4f\n", x, y, z);
+            text += line;
+        }
+    }
+    return text;
+}
+
+void BM_DenseFinishing(benchmark::State &state)
+{
+    const std::string program = denseFinishing();
+    std::size_t moves = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        DexelSimulator sim;
+        sim.threadCap = int(state.range(0));
+        sim.load(program, true);
+        moves = sim.moves().size();
+        state.ResumeTiming();
+        sim.stepOnce(int(moves));
+        benchmark::DoNotOptimize(sim.stock().floors);
+    }
+    state.counters["moves/s"] =
+        benchmark::Counter(double(moves) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DenseFinishing)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(0)
+    ->ArgName("threads")
+    ->Unit(benchmark::kMillisecond);
 
 // A four-axis program turning a 6 mm flat end through 360 whole degrees while it moves along
 // the bar: every move a solid of its own, made when first met. On one thread and on all.

@@ -66,15 +66,15 @@ inline void lowerBlock(float *row, const float *bottom, float z)
 #endif
 }
 
-// Lowers the floor under grid v of `stamp` placed with its column (0, 0) at `corner`, rows
-// `width` apart, block by block: every block's columns must lie in the volume.
+// Lowers the floor under stamp rows [j0, j1) of grid v of `stamp` placed with its column
+// (0, 0) at `corner`, rows `width` apart, block by block: every block's columns must lie in
+// the volume. A band of rows takes the rows of a stamp that fall in it.
 void lowerStampBlocks(float *corner, std::int64_t width, const BottomStamp &stamp, std::size_t v,
-                      float z)
+                      float z, std::int64_t j0, std::int64_t j1)
 {
-    const std::array<std::int32_t, 4> &box = stamp.extent[v];
     const float *bottoms = stamp.bottoms[v].data();
     const auto *rows = stamp.rows[v].data();
-    for (std::int64_t j = box[0]; j < box[1]; ++j) {
+    for (std::int64_t j = j0; j < j1; ++j) {
         float *row = corner + j * width;
         const float *bottom = bottoms + j * stamp.stride;
         for (std::int64_t k = rows[j].first; k < rows[j].second; k += BottomStamp::kBlock)
@@ -86,15 +86,14 @@ void lowerStampBlocks(float *corner, std::int64_t width, const BottomStamp &stam
 #define FENRIK_WIDE_FLOORS 1
 // The same a block a vector, on processors that have them; the same bits.
 __attribute__((target("avx"))) void lowerStampWide(float *corner, std::int64_t width,
-                                                   const BottomStamp &stamp, std::size_t v,
-                                                   float z)
+                                                   const BottomStamp &stamp, std::size_t v, float z,
+                                                   std::int64_t j0, std::int64_t j1)
 {
     static_assert(BottomStamp::kBlock == 8, "one vector a block");
-    const std::array<std::int32_t, 4> &box = stamp.extent[v];
     const float *bottoms = stamp.bottoms[v].data();
     const auto *rows = stamp.rows[v].data();
     const __m256 lift = _mm256_set1_ps(z);
-    for (std::int64_t j = box[0]; j < box[1]; ++j) {
+    for (std::int64_t j = j0; j < j1; ++j) {
         float *row = corner + j * width;
         const float *bottom = bottoms + j * stamp.stride;
         for (std::int64_t k = rows[j].first; k < rows[j].second; k += BottomStamp::kBlock) {
@@ -140,17 +139,17 @@ __attribute__((target("avx2"))) bool widenFour(Span *spans, const Span *rows,
 }
 #endif
 
-void lowerStamp(float *corner, std::int64_t width, const BottomStamp &stamp, std::size_t v,
-                float z)
+void lowerStamp(float *corner, std::int64_t width, const BottomStamp &stamp, std::size_t v, float z,
+                std::int64_t j0, std::int64_t j1)
 {
 #if defined(FENRIK_WIDE_FLOORS)
     static const bool wide = __builtin_cpu_supports("avx");
     if (wide && wideFloors.load(std::memory_order_relaxed)) {
-        lowerStampWide(corner, width, stamp, v, z);
+        lowerStampWide(corner, width, stamp, v, z, j0, j1);
         return;
     }
 #endif
-    lowerStampBlocks(corner, width, stamp, v, z);
+    lowerStampBlocks(corner, width, stamp, v, z, j0, j1);
 }
 
 // Lowers row[k] to z + bottom[k] for k in [from, past), in whole blocks reaching up to `limit`
@@ -320,12 +319,32 @@ bool Tool::lowerFloor(const CompressedVolume &volume, float *floor, float x, flo
         return true;
     }
     const std::array<std::int32_t, 4> &box = stamp->extent[v];
-    if (j0 == 0 && j1 == stamp->height && k0 == 0 && x0 - 1 + stamp->stride <= width) {
-        // The whole stamp lies in the rows and its blocks in the volume: no clipping per row.
-        lowerStamp(floor + (y0 - 1) * width + (x0 - 1), width, *stamp, v, z);
-        if (box[0] < box[1])
+    if (k0 == 0 && x0 - 1 + stamp->stride <= width) {
+        // The stamp's blocks lie in the volume: no clipping per row, only to the rows asked
+        // (a band's, or the volume's at its ends).
+        const std::int64_t b0 = std::max<std::int64_t>(j0, box[0]);
+        const std::int64_t b1 = std::min<std::int64_t>(j1, box[1]);
+        if (b0 >= b1)
+            return true;
+        lowerStamp(floor + (y0 - 1) * width + (x0 - 1), width, *stamp, v, z, b0, b1);
+        if (b0 == box[0] && b1 == box[1]) {
             touched.cover(int(x0 + box[2] - 1), int(x0 + box[3] - 1), int(y0 + box[0] - 1),
                           int(y0 + box[1] - 1));
+            return true;
+        }
+        for (std::int64_t j = b0; j < b1; ++j) {
+            const auto span = rows[std::size_t(j)];
+            if (span.first >= span.second)
+                continue;
+            if (lowK >= highK)
+                lowJ = j;
+            lowK = std::min<std::int64_t>(lowK, span.first);
+            highK = std::max<std::int64_t>(highK, span.second);
+            highJ = j + 1;
+        }
+        if (lowK < highK)
+            touched.cover(int(x0 + lowK - 1), int(x0 + highK - 1), int(y0 + lowJ - 1),
+                          int(y0 + highJ - 1));
         return true;
     }
     for (std::int64_t j = j0; j < j1; ++j) {
@@ -542,9 +561,14 @@ void FloorTiles::mark(const ColumnRect &rect)
     const int t1 = std::min((rect.c1 - 1) / kColumns + 1, m_across);
     const int u0 = std::max(rect.r0, 0) / kRows;
     const int u1 = std::min((rect.r1 - 1) / kRows + 1, m_down);
+    // Written only where it changes: threads cutting neighbouring bands mark tiles of one
+    // cache line, mostly marked already.
     for (int u = u0; u < u1; ++u)
-        std::fill(m_marked.begin() + std::ptrdiff_t(u) * m_across + t0,
-                  m_marked.begin() + std::ptrdiff_t(u) * m_across + std::max(t0, t1), kPending);
+        for (int t = t0; t < t1; ++t) {
+            std::uint8_t &tile = m_marked[std::size_t(u) * std::size_t(m_across) + std::size_t(t)];
+            if (tile != kPending)
+                tile = kPending;
+        }
 }
 
 bool FloorTiles::any() const

@@ -133,17 +133,38 @@ std::string contour()
     return stocksimtest::contourProgram();
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, FloorCutAgainstSolidCuts,
-                         ::testing::Values(FloorCase{"pocket", pocket, 1, 0},
-                                           FloorCase{"pocket_ticks", pocket, 4, 37},
-                                           FloorCase{"contour", contour, 4, 0},
-                                           FloorCase{"contour_ticks", contour, 1, 53},
-                                           FloorCase{"mixed", mixedProgram, 1, 0},
-                                           FloorCase{"mixed_threads", mixedProgram, 4, 0},
-                                           FloorCase{"mixed_ticks", mixedProgram, 3, 41}),
-                         [](const ::testing::TestParamInfo<FloorCase> &info) {
-                             return std::string(info.param.name);
-                         });
+// A ball's dense 3D raster over the whole stock and a millimetre past its sides: enough cuts
+// from above for threads to share them out by bands of rows, each band taking only the rows of
+// a placement that fall in it, and at the stock's edges placements clipped to its rows and
+// columns.
+std::string raster()
+{
+    std::string text = ";@FNK|BEGIN\n;@FNK|STOCK|id=cuboid|length=30|width=24|height=10\n"
+                       ";@FNK|TOOL|number=1|type=Ball Nose|diameter=3|flutelength=20\n"
+                       ";@FNK|END\nG21 G90\nT1 M6\nM3 S12000\nG0 Z5\nG0 X-1 Y-1\nG1 Z-1 F400\n";
+    for (int row = 0; row <= 130; ++row) {
+        const double y = -1.0 + 0.2 * row;
+        for (int step = 0; step <= 100; ++step) {
+            const int i = row % 2 == 0 ? step : 100 - step;
+            const double x = -1.0 + 0.32 * i;
+            const double z = -1.0 - 1.5 * std::abs(std::sin(0.3 * x + 0.5 * y));
+            text += "G1 X" + std::to_string(x) + " Y" + std::to_string(y) + " Z" +
+                    std::to_string(z) + "\n";
+        }
+    }
+    return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, FloorCutAgainstSolidCuts,
+    ::testing::Values(FloorCase{"pocket", pocket, 1, 0}, FloorCase{"pocket_ticks", pocket, 4, 37},
+                      FloorCase{"contour", contour, 4, 0},
+                      FloorCase{"contour_ticks", contour, 1, 53},
+                      FloorCase{"mixed", mixedProgram, 1, 0},
+                      FloorCase{"mixed_threads", mixedProgram, 4, 0},
+                      FloorCase{"mixed_ticks", mixedProgram, 3, 41},
+                      FloorCase{"raster", raster, 1, 0}, FloorCase{"raster_threads", raster, 4, 0}),
+    [](const ::testing::TestParamInfo<FloorCase> &info) { return std::string(info.param.name); });
 
 // A slot of one tool around a square, its corners at `offset` mm past round coordinates.
 std::string squareOf(const std::string &tool, double offset)
