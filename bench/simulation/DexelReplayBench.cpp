@@ -1,5 +1,6 @@
-// The in-program dexel simulator: moves cut per second on a pocket program and on a four-axis
-// program meeting 360 angles, one frame of each OpenCL caster (textured, depth only) at
+// The in-program dexel simulator: moves cut per second on a pocket program, on a dense 3D
+// finishing raster (one thread against four and all) and on a four-axis program meeting 360
+// angles, one frame of each OpenCL caster (textured, depth only) at
 // 640 x 480 and of the simulator's CPU frame for that viewport (512 x 384), and a program
 // played as the window plays it, sending the caster the changed rows or the whole stock.
 #include <simulation/dexel/DexelGpuRender.h>
@@ -95,10 +96,12 @@ void BM_DenseFinishing(benchmark::State &state)
 {
     const std::string program = denseFinishing();
     std::size_t moves = 0;
+    // One simulator loading the program again for each run, as the view keeps its own: its
+    // workers and the last stock go while the timing waits.
+    DexelSimulator sim;
+    sim.threadCap = int(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        DexelSimulator sim;
-        sim.threadCap = int(state.range(0));
         sim.load(program, true);
         moves = sim.moves().size();
         state.ResumeTiming();

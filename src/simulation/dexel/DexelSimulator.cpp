@@ -32,9 +32,14 @@ constexpr int kMaxFourAxisRows = 1024;
 constexpr int kCachedAngles = 3600;
 
 // Rows of a band one thread cuts at a time, placements below which one thread cuts them all
-// (and cells of cuts from above), and moves runAll hands over at once.
+// (and cells of cuts from above), and moves runAll hands over at once. An upright stock's
+// placements mostly lower floors, each stamp's setup paid again in every band it meets: its
+// bands are as tall as a common tool's stamp. A turned stock's solids are cut whole per band,
+// in more, narrower bands.
 constexpr int kBandRows = 8;
-static_assert(kBandRows % FloorTiles::kRows == 0, "threads settle the tiles of their own bands");
+constexpr int kUprightBandRows = 32;
+static_assert(kBandRows % FloorTiles::kRows == 0 && kUprightBandRows % FloorTiles::kRows == 0,
+              "threads settle the tiles of their own bands");
 constexpr std::size_t kParallelPlacements = 64;
 constexpr double kParallelFloorCells = double(1 << 23);
 constexpr int kMovesPerSlice = 1 << 16;
@@ -487,7 +492,8 @@ void DexelSimulator::cutRange(int begin, int end)
     }
     if (!floorRows.empty())
         volume.markFloorRowsChanged(floorRows.r0, floorRows.r1);
-    const int bands = (volume.height + kBandRows - 1) / kBandRows;
+    const int bandRows = tiles ? kUprightBandRows : kBandRows;
+    const int bands = (volume.height + bandRows - 1) / bandRows;
     // Cuts from above cost a comparison a cell: a tick's worth of them takes less than
     // waking the team would.
     if (cap <= 1 || bands <= 1 ||
@@ -506,8 +512,8 @@ void DexelSimulator::cutRange(int begin, int end)
     std::vector<std::vector<std::uint32_t>> reaching{std::size_t(bands)};
     for (std::size_t i = 0; i < placements.size(); ++i) {
         const auto [lo, hi] = placements[i].tool->rowsReached(placements[i].y);
-        const int first = std::max(lo, 0) / kBandRows;
-        const int last = (std::min(hi, volume.height) - 1) / kBandRows;
+        const int first = std::max(lo, 0) / bandRows;
+        const int last = (std::min(hi, volume.height) - 1) / bandRows;
         for (int b = first; b <= last && hi > 0; ++b)
             reaching[std::size_t(b)].push_back(std::uint32_t(i));
     }
@@ -517,8 +523,8 @@ void DexelSimulator::cutRange(int begin, int end)
     std::atomic<int> next{0};
     const auto work = [&] {
         for (int b = next++; b < bands; b = next++) {
-            const int rowBegin = b * kBandRows;
-            PlacementCutter cutter(volume, m_floor.data(), rowBegin, rowBegin + kBandRows, tiles);
+            const int rowBegin = b * bandRows;
+            PlacementCutter cutter(volume, m_floor.data(), rowBegin, rowBegin + bandRows, tiles);
             for (const std::uint32_t i : reaching[std::size_t(b)]) {
                 const Placement &p = placements[i];
                 cutter.cut(*p.tool, p.x, p.y, p.z);
