@@ -355,6 +355,7 @@ void DexelSimulator::cutRange(int begin, int end)
     // Gathered over each run of moves with one solid.
     Tool *run = nullptr;
     std::uint32_t runGrids = 0;
+    Tool::GridLocator locator;
     for (int i = begin; i < end; ++i) {
         const SimMove &m = m_moves[std::size_t(i)];
         Tool &tool = solidFor(m);
@@ -363,8 +364,9 @@ void DexelSimulator::cutRange(int begin, int end)
                 grids[run] |= runGrids;
             run = &tool;
             runGrids = 0;
+            locator = tool.gridLocator();
         }
-        runGrids |= tool.stampGridAt(float(m.x), float(m.y));
+        runGrids |= locator.gridAt(float(m.x), float(m.y));
         // The moves are cells of the volume itself: the scene's grid only places the picture.
         placements.push_back({&tool, float(m.x), float(m.y), float(m.z)});
     }

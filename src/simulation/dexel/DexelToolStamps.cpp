@@ -283,17 +283,22 @@ std::array<int, 4> Tool::reachedCells() const
             int(std::ceil((std::max(ey, 0.0) + r) / kStep))};
 }
 
-std::uint32_t Tool::stampGridAt(float x, float y) const
+Tool::GridLocator Tool::gridLocator() const
 {
     // Where cut's stamp would land, worked out as it does, on the map buildFootprint makes.
     const std::array<int, 4> cells = reachedCells();
-    const double gx0 = 0.5 + double(float(cells[0]) - 0.5f) + double(x);
-    const double gy0 = 0.5 + double(float(cells[2]) - 0.5f) + double(y);
+    return {0.5 + double(float(cells[0]) - 0.5f), 0.5 + double(float(cells[2]) - 0.5f), m_flipY};
+}
+
+std::uint32_t Tool::GridLocator::gridAt(float x, float y) const
+{
+    const double gx0 = cornerX + double(x);
+    const double gy0 = cornerY + double(y);
     if (!std::isfinite(gx0) || !std::isfinite(gy0))
         return 0;
     constexpr int n = stocksim::SolidStamp::kPhases;
     const int phaseY = stocksim::solidStampPhase(gy0);
-    const int gridY = m_flipY ? n - 1 - phaseY : phaseY;
+    const int gridY = flipY ? n - 1 - phaseY : phaseY;
     return std::uint32_t(1) << (gridY * n + stocksim::solidStampPhase(gx0));
 }
 

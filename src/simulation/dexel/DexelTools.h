@@ -91,7 +91,16 @@ public:
                         std::uint32_t grids = stocksim::SolidStamp::kAllGrids);
     // The grid of the stamp a cut with the tip at (x, y) cells reads, as a bit of `grids`;
     // 0 for a point that is not finite.
-    std::uint32_t stampGridAt(float x, float y) const;
+    std::uint32_t stampGridAt(float x, float y) const { return gridLocator().gridAt(x, y); }
+    // stampGridAt's part that depends on the pose alone, for a run of placements of one pose.
+    struct GridLocator
+    {
+        double cornerX = 0;
+        double cornerY = 0;
+        bool flipY = false;
+        std::uint32_t gridAt(float x, float y) const;
+    };
+    GridLocator gridLocator() const;
     // Cuts that read a grid the stamp lacks, each made with a whole stamp of its own: none
     // when the stamp was built for what it cuts.
     std::uint64_t wholeStampCuts() const { return m_wholeStampCuts.load(); }
