@@ -20,6 +20,9 @@ namespace {
 
 using namespace DexelNS;
 
+// Moves the simulation view cuts a tick while playing.
+constexpr int kViewMovesPerTick = 200;
+
 // Rings round a 100 x 60 mm stock with a 6 mm ball nose, as an export writes a pocket.
 std::string ringPocket(const char *stock = "length=100|width=60|height=10")
 {
@@ -70,14 +73,16 @@ void BM_CutMoves(benchmark::State &state)
 }
 BENCHMARK(BM_CutMoves)->Unit(benchmark::kMillisecond);
 
-// A 3D finishing raster of a 3 mm ball nose over the whole 100 x 60 mm stock, rows 0.2 mm
-// apart, a point every 0.5 mm on a wavy surface: 60,000 moves cutting from above, the whole
-// program at once as a seek to its end cuts it. On one thread, four and all.
-std::string denseFinishing()
+// A 3D finishing raster of a ball nose over the whole 100 x 60 mm stock, rows 0.2 mm apart,
+// a point every 0.5 mm on a wavy surface: 60,000 moves cutting from above. Arguments: the
+// threads (0 all), the ball (0 a 3 mm one, 1 a 24 mm one, whose ticks are large enough to
+// share out) and the ticks (0 the whole program at once, 1 the view's 200 moves a tick).
+std::string denseFinishing(bool wide)
 {
-    std::string text = ";@FNK|BEGIN\n;@FNK|STOCK|id=cuboid|length=100|width=60|height=10\n"
-                       ";@FNK|TOOL|number=1|type=Ball Nose|diameter=3|flutelength=15\n"
-                       ";@FNK|END\nG21 G90\nT1 M6\nM3 S12000\nG0 Z5\nG0 X0 Y0\nG1 Z-1 F1000\n";
+    std::string text = std::string(";@FNK|BEGIN\n;@FNK|STOCK|id=cuboid|length=100|width=60|"
+                                   "height=10\n;@FNK|TOOL|number=1|type=Ball Nose|") +
+                       (wide ? "diameter=24|flutelength=40" : "diameter=3|flutelength=15") +
+                       "\n;@FNK|END\nG21 G90\nT1 M6\nM3 S12000\nG0 Z5\nG0 X0 Y0\nG1 Z-1 F1000\n";
     char line[96];
     for (int row = 0; row <= 300; ++row) {
         const double y = 0.2 * row;
@@ -94,7 +99,8 @@ std::string denseFinishing()
 
 void BM_DenseFinishing(benchmark::State &state)
 {
-    const std::string program = denseFinishing();
+    const std::string program = denseFinishing(state.range(1) != 0);
+    const bool ticks = state.range(2) != 0;
     std::size_t moves = 0;
     // One simulator loading the program again for each run, as the view keeps its own: its
     // workers and the last stock go while the timing waits.
@@ -105,17 +111,21 @@ void BM_DenseFinishing(benchmark::State &state)
         sim.load(program, true);
         moves = sim.moves().size();
         state.ResumeTiming();
-        sim.stepOnce(int(moves));
+        if (ticks) {
+            sim.playing = true;
+            while (sim.playing)
+                sim.step(kViewMovesPerTick);
+        } else {
+            sim.stepOnce(int(moves));
+        }
         benchmark::DoNotOptimize(sim.stock().floors);
     }
     state.counters["moves/s"] =
         benchmark::Counter(double(moves) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_DenseFinishing)
-    ->Arg(1)
-    ->Arg(4)
-    ->Arg(0)
-    ->ArgName("threads")
+    ->ArgsProduct({{1, 4, 0}, {0, 1}, {0, 1}})
+    ->ArgNames({"threads", "wide", "ticks"})
     ->Unit(benchmark::kMillisecond);
 
 // A four-axis program turning a 6 mm flat end through 360 whole degrees while it moves along
