@@ -152,6 +152,22 @@ void lowerStamp(float *corner, std::int64_t width, const BottomStamp &stamp, std
     lowerStampBlocks(corner, width, stamp, v, z, j0, j1);
 }
 
+#if defined(FENRIK_WIDE_FLOORS)
+// lowerRow's whole blocks a vector each; the same bits. Returns where they stop.
+__attribute__((target("avx"))) std::int64_t lowerRowBlocksWide(float *row, const float *bottom,
+                                                               float z, std::int64_t k,
+                                                               std::int64_t past,
+                                                               std::int64_t limit)
+{
+    const __m256 lift = _mm256_set1_ps(z);
+    for (; k < past && k + BottomStamp::kBlock <= limit; k += BottomStamp::kBlock) {
+        const __m256 cut = _mm256_add_ps(lift, _mm256_loadu_ps(bottom + k));
+        _mm256_storeu_ps(row + k, _mm256_min_ps(cut, _mm256_loadu_ps(row + k)));
+    }
+    return k;
+}
+#endif
+
 // Lowers row[k] to z + bottom[k] for k in [from, past), in whole blocks reaching up to `limit`
 // past `past`, where the row's bottoms are infinite and leave the floor as it was: no loop tail
 // per row.
@@ -160,6 +176,11 @@ void lowerRow(float *row, const float *bottom, float z, std::int64_t from, std::
 {
     constexpr std::int64_t n = BottomStamp::kBlock;
     std::int64_t k = from;
+#if defined(FENRIK_WIDE_FLOORS)
+    static const bool wide = __builtin_cpu_supports("avx");
+    if (wide && wideFloors.load(std::memory_order_relaxed))
+        k = lowerRowBlocksWide(row, bottom, z, k, past, limit);
+#endif
     for (; k < past && k + n <= limit; k += n)
         lowerBlock(row + k, bottom + k, z);
     // At the volume's edge.
