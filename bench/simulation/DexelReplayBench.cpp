@@ -1,8 +1,8 @@
 // The in-program dexel simulator: moves cut per second on a pocket program, on a dense 3D
 // finishing raster (one thread against four and all) and on a four-axis program meeting 360
-// angles, one frame of each OpenCL caster (textured, depth only) at
-// 640 x 480 and of the simulator's CPU frame for that viewport (512 x 384), and a program
-// played as the window plays it, sending the caster the changed rows or the whole stock.
+// angles, one frame of each OpenCL caster (textured, depth only) at 640 x 480 and of the
+// simulator's CPU frame for that viewport (512 x 384), and a program played as the window
+// plays it, sending the caster the changed rows or the whole stock.
 #include <simulation/dexel/DexelGpuRender.h>
 #include <simulation/dexel/DexelSimulator.h>
 #include <simulation/dexel/DexelVolumeExport.h>

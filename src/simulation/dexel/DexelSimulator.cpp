@@ -33,9 +33,9 @@ constexpr int kCachedAngles = 3600;
 
 // Rows of a band one thread cuts at a time, placements below which one thread cuts them all
 // (and cells of cuts from above), and moves runAll hands over at once. An upright stock's
-// placements mostly lower floors, each stamp's setup paid again in every band it meets: its
-// bands are as tall as a common tool's stamp. A turned stock's solids are cut whole per band,
-// in more, narrower bands.
+// placements mostly lower floors, each paying its stamp's setup again in every band it meets:
+// its bands are as tall as a common tool's stamp. A turned stock's placements are solids,
+// shared out better among more, narrower bands.
 constexpr int kBandRows = 8;
 constexpr int kUprightBandRows = 32;
 static_assert(kBandRows % FloorTiles::kRows == 0 && kUprightBandRows % FloorTiles::kRows == 0,
