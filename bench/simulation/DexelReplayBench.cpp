@@ -20,9 +20,6 @@ namespace {
 
 using namespace DexelNS;
 
-// Moves the simulation view cuts a tick while playing.
-constexpr int kViewMovesPerTick = 200;
-
 // Rings round a 100 x 60 mm stock with a 6 mm ball nose, as an export writes a pocket.
 std::string ringPocket(const char *stock = "length=100|width=60|height=10")
 {
@@ -114,7 +111,7 @@ void BM_DenseFinishing(benchmark::State &state)
         if (ticks) {
             sim.playing = true;
             while (sim.playing)
-                sim.step(kViewMovesPerTick);
+                sim.step(RenderPacing::kMovesPerTick);
         } else {
             sim.stepOnce(int(moves));
         }

@@ -87,8 +87,6 @@ using namespace stocksim;
 
 constexpr float kCells[2] = {0.1f, 0.05f};
 constexpr int kPrograms = 4;
-// Moves the simulation view cuts a tick while playing.
-constexpr int kViewMovesPerTick = 200;
 
 std::string programText(int which)
 {
@@ -633,7 +631,7 @@ void BM_InProgramCut(benchmark::State &state)
     const int which = int(state.range(0));
     const int threads = int(state.range(1));
     const bool coldStamps = state.range(2) != 0;
-    const int perTick = state.range(3) != 0 ? kViewMovesPerTick : 0;
+    const int perTick = state.range(3) != 0 ? DexelNS::RenderPacing::kMovesPerTick : 0;
     const BruteForces &brute = bruteForces(which, 0, 0);
     const Program &p = program(which, 0, 0);
     const std::string text = programText(which);

@@ -112,7 +112,8 @@ std::vector<float> dexelOverlayPixels(const DexelNS::SimFrame &frame, bool cpuFr
 }
 
 DexelSimulatorView::DexelSimulatorView(Camera *camera, std::vector<std::uint8_t> stockPicture)
-    : m_simulator(std::make_unique<DexelNS::DexelSimulator>()),
+    : movesPerTick(DexelNS::RenderPacing::kMovesPerTick),
+      m_simulator(std::make_unique<DexelNS::DexelSimulator>()),
       m_overlay(std::make_unique<DexelFrameOverlay>()), m_camera(camera)
 {
     m_simulator->orthographicCamera = [this] {

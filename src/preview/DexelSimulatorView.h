@@ -37,8 +37,8 @@ public:
     void tick(Camera *camera, const glm::vec3 &gridSize) override;
     bool isPlaying() const override;
     const DexelNS::DexelSimulator &simulator() const { return *m_simulator; }
-    // Moves cut per drawn frame.
-    int movesPerTick = 200;
+    // Moves cut per drawn frame (DexelNS::RenderPacing::kMovesPerTick unless set).
+    int movesPerTick;
     // Told once when a replay stops on an error (the replay then rests at that move).
     std::function<void(const std::string &reason)> failed;
 

@@ -54,6 +54,8 @@ struct SimCamera
 class RenderPacing
 {
 public:
+    // Moves the simulation view cuts a tick while playing.
+    static constexpr int kMovesPerTick = 200;
     static constexpr int kPlayingEvery = 4;
     static constexpr int kIdleEvery = 12;
     bool due(bool playing, int n, const SimCamera &camera);

@@ -84,22 +84,28 @@ void lowerStampBlocks(float *corner, std::int64_t width, const BottomStamp &stam
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define FENRIK_WIDE_FLOORS 1
-// The same a block a vector, on processors that have them; the same bits.
+// lowerBlock a vector at a time, on processors that have them; the same bits.
+__attribute__((target("avx"))) inline void lowerBlockWide(float *row, const float *bottom,
+                                                          __m256 lift)
+{
+    static_assert(BottomStamp::kBlock == 8, "one vector a block");
+    const __m256 cut = _mm256_add_ps(lift, _mm256_loadu_ps(bottom));
+    _mm256_storeu_ps(row, _mm256_min_ps(cut, _mm256_loadu_ps(row)));
+}
+
+// lowerStampBlocks a vector a block.
 __attribute__((target("avx"))) void lowerStampWide(float *corner, std::int64_t width,
                                                    const BottomStamp &stamp, std::size_t v, float z,
                                                    std::int64_t j0, std::int64_t j1)
 {
-    static_assert(BottomStamp::kBlock == 8, "one vector a block");
     const float *bottoms = stamp.bottoms[v].data();
     const auto *rows = stamp.rows[v].data();
     const __m256 lift = _mm256_set1_ps(z);
     for (std::int64_t j = j0; j < j1; ++j) {
         float *row = corner + j * width;
         const float *bottom = bottoms + j * stamp.stride;
-        for (std::int64_t k = rows[j].first; k < rows[j].second; k += BottomStamp::kBlock) {
-            const __m256 cut = _mm256_add_ps(lift, _mm256_loadu_ps(bottom + k));
-            _mm256_storeu_ps(row + k, _mm256_min_ps(cut, _mm256_loadu_ps(row + k)));
-        }
+        for (std::int64_t k = rows[j].first; k < rows[j].second; k += BottomStamp::kBlock)
+            lowerBlockWide(row + k, bottom + k, lift);
     }
 }
 #endif
@@ -160,10 +166,8 @@ __attribute__((target("avx"))) std::int64_t lowerRowBlocksWide(float *row, const
                                                                std::int64_t limit)
 {
     const __m256 lift = _mm256_set1_ps(z);
-    for (; k < past && k + BottomStamp::kBlock <= limit; k += BottomStamp::kBlock) {
-        const __m256 cut = _mm256_add_ps(lift, _mm256_loadu_ps(bottom + k));
-        _mm256_storeu_ps(row + k, _mm256_min_ps(cut, _mm256_loadu_ps(row + k)));
-    }
+    for (; k < past && k + BottomStamp::kBlock <= limit; k += BottomStamp::kBlock)
+        lowerBlockWide(row + k, bottom + k, lift);
     return k;
 }
 #endif
