@@ -377,6 +377,16 @@ std::optional<double> InflatedAreaUnlessShort(const PathsD &paths, double delta,
     return *area / (scale * scale);
 }
 
+bool OpeningFallsShort(const PathsD &paths, double delta, int precision, double shortfall)
+{
+    const double scale = Bridge::offsetScale(precision, "OpeningFallsShort");
+    if (!(delta < 0.0) || !(shortfall > 0.0))
+        return false;
+    return Bridge::openingFallsShort(Bridge::toEngine(paths, scale, "OpeningFallsShort"),
+                                     delta * scale, 0.0, "OpeningFallsShort",
+                                     shortfall * scale * scale);
+}
+
 Paths64 InflatePaths(const Paths64 &paths, double delta, JoinType joinType, EndType endType,
                      double miterLimit, double arcTolerance)
 {

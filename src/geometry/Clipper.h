@@ -162,6 +162,11 @@ std::optional<double> InflatedAreaUnlessShort(const PathsD &paths, double delta,
                                               double reference, double shortfall,
                                               double arcTolerance = 0.0);
 
+// Whether part of the columns of paths, offset by delta < 0 with round joins (miter limit 2)
+// and grown back by -delta, lose shortfall of their area or more. It sees a few columns only:
+// false tells nothing of the whole, true that the opening falls short by at least shortfall.
+bool OpeningFallsShort(const PathsD &paths, double delta, int precision, double shortfall);
+
 // Removes vertices closer than epsilon to the line through their neighbours, nearest first.
 // Paths of fewer than four points come back unchanged; an open path keeps both end points.
 PathD SimplifyPath(const PathD &path, double epsilon, bool isClosedPath = true);

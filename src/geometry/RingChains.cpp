@@ -33,6 +33,9 @@ namespace {
 
 // A level holding a ring smaller than this (mm^2) takes a slightly larger step instead.
 constexpr double kSmallRingArea = 0.001;
+// A step's growth shown short by a few columns alone stands for the whole check when they
+// lose this many times the check's limit: far more than the whole level's rounding.
+constexpr double kShownShortfall = 8.0;
 
 Polylines closedRings(const ClipperHelper &helper, const Clip::PathsD &paths, double minArea)
 {
@@ -945,11 +948,24 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
     };
     // Dropped unread, its last copy gone (another guess, a retry, Stop), an offset and its
     // growth stop at their next check instead of running on to their end on a worker.
-    const auto levelOffset = [precision, grownArea](Clip::PathsD from, double delta, double back,
-                                                    bool grows, bool aside, bool posted) {
+    // After a level whose step fell short, the next mostly falls short too (a whole board's
+    // narrow places stay narrow): a few of its columns opened on their own then mostly show
+    // it, by far more than the limit, and the step's own offset, wanted only for its growth,
+    // is not made. When they do not show it, the step is offset and checked as ever.
+    const auto levelOffset = [precision, grownArea,
+                              growthLimit](Clip::PathsD from, double delta, double back, bool grows,
+                                           bool aside, bool posted, bool likelyShort) {
         return Offset(
-            [precision, grownArea, from = std::move(from), delta, back, grows, aside, posted] {
+            [precision, grownArea, growthLimit, from = std::move(from), delta, back, grows, aside,
+             posted, likelyShort] {
                 Stage o;
+                if (grows && likelyShort && back == -delta &&
+                    Clip::OpeningFallsShort(from, delta, precision,
+                                            kShownShortfall * growthLimit)) {
+                    o.rings = std::make_shared<const Clip::PathsD>();
+                    o.own = Clip::Area(from);
+                    return o;
+                }
                 o.rings = std::make_shared<const Clip::PathsD>(
                     offsetLevelByColumns(from, delta, precision));
                 if (grows)
@@ -1117,7 +1133,8 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
             classifyRings(L, aheadFrom, outers, holes);
             if (aheadFrom.empty())
                 return;
-            ahead = levelOffset(aheadFrom, D, -D, true, true, posts);
+            ahead = levelOffset(aheadFrom, D, -D, true, true, posts,
+                                lastFailed == std::optional<bool>(true) && posts);
             if (withGuesses)
                 for (const double delta : offsetsBesides(lastTaken, D))
                     aheadGuesses.push_back(guessOffset(aheadFrom, delta, posts));
@@ -1226,7 +1243,8 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
                 nextAside = true;
             } else {
                 nextAside = F != 0.0 && manyPoints;
-                next = levelOffset(K, D, -D, F != 0.0, manyPoints, posts);
+                next = levelOffset(K, D, -D, F != 0.0, manyPoints, posts,
+                                   lastFailed == std::optional<bool>(true) && posts);
             }
             for (const double delta : offsetsBesides(taken, D)) {
                 const auto early =

@@ -601,6 +601,63 @@ TEST(ColumnOffset, GrowthShortOfALimitIsDecidedAsTheFullSumDecidesIt)
     }
 }
 
+// A few columns of a set opened on their own (shrunk by the step and grown back) show it
+// falling short only when Boost.Geometry's opening of the whole does, by as much; and where
+// they show it, the level's own growth check fails too. On a board's level with gaps narrower
+// than the step, where they must show it, also placed off the middle and turned; on pads
+// wide apart, where the opening loses no more than its corners; and turned round, where they
+// tell nothing.
+TEST(ColumnOffset, OpeningShownShortByAFewColumnsIsShortAsAWhole)
+{
+    const auto placed = [](const Clip::PathsD &paths, double degrees, double dx, double dy) {
+        const double a = degrees * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
+        Clip::PathsD out = paths;
+        for (Clip::PathD &ring : out)
+            for (Clip::PointD &p : ring)
+                p = {c * p.x - s * p.y + dx, s * p.x + c * p.y + dy};
+        return out;
+    };
+    Clip::PathsD apart{rect(0, 0, 120, 90)};
+    for (int i = 0; i < 30; ++i)
+        for (int j = 0; j < 22; ++j)
+            apart.push_back(circle(4.0 + i * 3.8, 4.0 + j * 3.8, 0.6, 32, true));
+    const Clip::PathsD board = levelOf(boardRegion(), -0.05);
+    struct Fixture
+    {
+        const char *name;
+        Clip::PathsD rings;
+        double step;
+        // Whether its opening loses enough for the first columns to show it.
+        bool shows;
+    };
+    const std::vector<Fixture> fixtures{
+        {"board level", board, 0.1, true},
+        {"board level off the middle, turned", placed(board, 31.0, 143.5, -61.25), 0.1, true},
+        {"pads apart", apart, 0.5, false},
+        {"board level turned round", reversed(board), 0.1, false},
+    };
+    for (const Fixture &f : fixtures) {
+        SCOPED_TRACE(f.name);
+        ASSERT_GE(pointsOf(f.rings), std::size_t(16384)) << "under the columns' threshold";
+        const bool turned = Clip::Area(f.rings) < 0;
+        const double lost =
+            turned ? 0.0 : regionArea(f.rings) - boostOpeningArea(f.rings, f.step, 64);
+        const double limit = 0.0435;
+        const bool shown = Clip::OpeningFallsShort(f.rings, -f.step, 4, 8 * limit);
+        EXPECT_EQ(shown, f.shows) << "the opening loses " << lost << " mm^2";
+        if (shown) {
+            EXPECT_GE(lost, 8 * limit * 0.999);
+            // The level's own check: the step's offset grown back falls short of the level.
+            const std::optional<double> grown = Clip::InflatedAreaUnlessShort(
+                levelOf(f.rings, -f.step), f.step, 4, Clip::Area(f.rings), limit);
+            EXPECT_TRUE(!grown || Clip::Area(f.rings) - *grown >= limit);
+        }
+        // More than the whole opening loses is never shown.
+        if (!turned)
+            EXPECT_FALSE(Clip::OpeningFallsShort(f.rings, -f.step, 4, 1.5 * lost + 1e-3));
+    }
+}
+
 // A level offset unless it holds a small ring gives either the offset itself or a proof that
 // the offset, simplified as a level is, holds a ring smaller than the limit: on a board whose
 // pour holds tiny islands of the region (which an inward step leaves a few square micrometres)

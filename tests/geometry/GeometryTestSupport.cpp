@@ -4,6 +4,7 @@
 
 #include <boost/geometry/algorithms/area.hpp>
 #include <boost/geometry/algorithms/correct.hpp>
+#include <boost/geometry/algorithms/envelope.hpp>
 #include <boost/geometry/algorithms/covered_by.hpp>
 #include <boost/geometry/algorithms/is_simple.hpp>
 #include <boost/geometry/algorithms/is_valid.hpp>
@@ -268,6 +269,38 @@ double boostOffsetArea(const Clip::PathsD &region, double delta)
     BMulti out;
     bgref::buffer(regionOf(region), out, delta, 3600);
     return bg::area(out);
+}
+
+double boostOpeningArea(const Clip::PathsD &region, double radius, int circlePoints)
+{
+    // Boost's buffer of a whole board takes minutes: the region is opened a tile at a time.
+    // A disc of the opening that covers a point lies within twice its radius of it, so a tile's
+    // opening is that of the region cut a little wider than that around it.
+    const BMulti whole = regionOf(region);
+    bg::model::box<BPoint> bounds;
+    bg::envelope(whole, bounds);
+    const auto box = [](double x0, double y0, double x1, double y1) {
+        BPolygon b;
+        b.outer() = {BPoint(x0, y0), BPoint(x0, y1), BPoint(x1, y1), BPoint(x1, y0),
+                     BPoint(x0, y0)};
+        return b;
+    };
+    constexpr double kTile = 4.0;
+    const double margin = 2.0 * radius + 0.05;
+    double area = 0.0;
+    for (double x = bounds.min_corner().x(); x < bounds.max_corner().x(); x += kTile)
+        for (double y = bounds.min_corner().y(); y < bounds.max_corner().y(); y += kTile) {
+            BMulti piece, inside, opened, kept;
+            bgref::intersection(box(x - margin, y - margin, x + kTile + margin, y + kTile + margin),
+                                whole, piece);
+            if (piece.empty())
+                continue;
+            bgref::buffer(piece, inside, -radius, circlePoints);
+            bgref::buffer(inside, opened, radius, circlePoints);
+            bgref::intersection(box(x, y, x + kTile, y + kTile), opened, kept);
+            area += bg::area(kept);
+        }
+    return area;
 }
 
 double boostNestedApartArea(const Clip::PathsD &a, const Clip::PathsD &b)

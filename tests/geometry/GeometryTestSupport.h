@@ -49,6 +49,9 @@ double boostOffsetArea(const Clip::PathsD &region, double delta);
 // holds beyond the other, and the buffer's area.
 double boostNestedApartArea(const Clip::PathsD &a, const Clip::PathsD &b);
 double boostNestedOffsetArea(const Clip::PathsD &region, double delta);
+// Area of a region's opening by radius: shrunk by it and grown back, by Boost.Geometry's
+// buffer with circlePoints points to a circle.
+double boostOpeningArea(const Clip::PathsD &region, double radius, int circlePoints);
 
 // The ring directly around each ring by Boost.Geometry: the smallest ring of the other
 // orientation whose filled area covers it, -1 for none (brute force over every pair).

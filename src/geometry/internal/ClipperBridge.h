@@ -104,6 +104,14 @@ std::optional<double> inflatedAreaUnlessShort(const ClipperLib::Paths &paths, do
                                               double arcTolerance, const char *operation,
                                               double reference, double shortfall);
 
+// Whether the opening of paths (their offset by delta < 0 with round joins, grown back by
+// -delta) encloses less than paths do by at least shortfall (scaled units squared), as shown by
+// a few of its columns (two at least, else a quarter at most), each offset and grown back on
+// its own: false when those do not show it (or the set is not cut into columns), whatever the
+// whole would.
+bool openingFallsShort(const ClipperLib::Paths &paths, double delta, double arcTolerance,
+                       const char *operation, double shortfall);
+
 // Index of the path holding the bottom-most vertex (largest y, then smallest x) among paths
 // that can bound a region; -1 when there is none. Its orientation tells outer from hole.
 int lowestClosedPath(const ClipperLib::Paths &paths);

@@ -930,6 +930,75 @@ std::optional<double> inflatedAreaUnlessShort(const ClipperLib::Paths &paths, do
                                  arcTolerance, operation);
 }
 
+bool openingFallsShort(const ClipperLib::Paths &paths, double delta, double arcTolerance,
+                       const char *operation, double shortfall)
+{
+    constexpr double kMiter = 2.0;
+    if (!(delta < 0.0) || !(shortfall > 0.0))
+        return false;
+    // A point of the opening lies in a disc of radius -delta inside the set, and such a disc
+    // lies within twice that of the point: a column's share cut at the grown offset's reach
+    // opens as the whole set does within the column.
+    ColumnPlan plan;
+    if (!planColumns(paths, 2.0 * delta, JoinType::Round, EndType::Polygon, kMiter, kOffsetColumns,
+                     plan) ||
+        plan.holeLowest)
+        return false;
+    const std::size_t count = plan.lines.size() + 1;
+    const Utility::RingLevelDropScope *dropped = Utility::ringLevelDropScope();
+    double lost = 0.0;
+    std::mutex summing;
+    const auto keptArea = [](ClipperLib::Paths rings, ClipperLib::cInt lo, ClipperLib::cInt hi) {
+        ClipperLib::Paths kept;
+        ClipperLib::Path scratch, part;
+        for (ClipperLib::Path &ring : rings) {
+            const RingSpan span = spanOf(ring);
+            keepBetween(std::move(ring), span, lo, hi, kept, scratch, part);
+        }
+        return areaOf(kept);
+    };
+    const auto openColumn = [&](std::size_t c) {
+        if (dropped && dropped->dropped())
+            return;
+        ClipperLib::Paths share;
+        ClipperLib::Path scratch, part;
+        const int lowest = columnShare(plan, c, share, scratch, part);
+        // A column whose lowest ring is turned against the set's cannot be told alone.
+        if (lowest < 0 || ClipperLib::Area(share[std::size_t(lowest)]) < 0)
+            return;
+        const ClipperLib::cInt lo = c == 0 ? -kOpenEnd : plan.lines[c - 1];
+        const ClipperLib::cInt hi = c == plan.lines.size() ? kOpenEnd : plan.lines[c];
+        const ClipperLib::Paths inside = inflate(share, delta, JoinType::Round, EndType::Polygon,
+                                                 kMiter, arcTolerance, operation, false);
+        const double opened =
+            inside.empty() ? 0.0
+                           : keptArea(inflate(inside, -delta, JoinType::Round, EndType::Polygon,
+                                              kMiter, arcTolerance, operation, false),
+                                      lo, hi);
+        const double own = keptArea(std::move(share), lo, hi);
+        const std::lock_guard<std::mutex> hold(summing);
+        lost += own - opened;
+    };
+    // Two columns at a time from the middle out, where a board's narrow places lie as much as
+    // anywhere: mostly the first two show it, and the rest are never opened.
+    constexpr std::size_t kAtOnce = 2;
+    const std::size_t most = std::max<std::size_t>(kAtOnce, count / 4);
+    std::vector<std::size_t> order;
+    order.reserve(count);
+    for (std::size_t k = 0; k < count; ++k)
+        order.push_back(k % 2 == 0 ? count / 2 + k / 2 : count / 2 - 1 - k / 2);
+    for (std::size_t k = 0; k < most && k < count; k += kAtOnce) {
+        Utility::throwIfRingLevelsCancelled();
+        const std::size_t wave = std::min(kAtOnce, count - k);
+        geometry::SharedEach(geometry::ThreadPool::lasting(), wave, [&](std::size_t w) {
+            openColumn(order[k + w]);
+        }).finish(geometry::noCheck, 0.0, 0.0);
+        if (lost >= shortfall)
+            return true;
+    }
+    return false;
+}
+
 std::vector<std::pair<double, double>>
 columnAreasAndBounds(const ClipperLib::Paths &paths, double delta, double arcTolerance,
                      std::vector<ClipperLib::cInt> lines)
