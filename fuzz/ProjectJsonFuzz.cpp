@@ -6,6 +6,7 @@
 #include <project/Graphics.h>
 #include <platform/JsonFile.h>
 #include <project/ProjectData.h>
+#include <project/internal/ProjectKeys.h>
 
 #include <QJsonDocument>
 #include <QLoggingCategory>
@@ -28,13 +29,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!parseJsonObject(bytes, document))
         return 0;
 
+    // Each write stamps the day it runs on, which a run across midnight changes between two.
+    const auto undated = [](QJsonObject json) {
+        json.remove(ProjectKeys::nSaveDate);
+        return json;
+    };
     ProjectData first;
     first.fromJson(document.value(QStringLiteral("project")).toObject());
-    const QJsonObject written = first.toJson();
+    const QJsonObject written = undated(first.toJson());
 
     ProjectData second;
     second.fromJson(written);
-    const QJsonObject rewritten = second.toJson();
+    const QJsonObject rewritten = undated(second.toJson());
     if (written != rewritten) {
         std::fprintf(stderr, "project settings changed on a second round trip:\n%s\n---\n%s\n",
                      QJsonDocument(written).toJson().constData(),
@@ -43,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
 
     ProjectData copy(second);
-    if (copy.toJson() != rewritten)
+    if (undated(copy.toJson()) != rewritten)
         std::abort();
     return 0;
 }
