@@ -636,21 +636,23 @@ TEST(ColumnOffset, OpeningShownShortByAFewColumnsIsShortAsAWhole)
         {"pads apart", apart, 0.5, false},
         {"board level turned round", reversed(board), 0.1, false},
     };
+    // An engraving bit's growth check, and the levels' ask of the columns: eight times it.
+    constexpr double kLimit = 0.0435;
+    constexpr double kShown = 8 * kLimit;
     for (const Fixture &f : fixtures) {
         SCOPED_TRACE(f.name);
         ASSERT_GE(pointsOf(f.rings), std::size_t(16384)) << "under the columns' threshold";
         const bool turned = Clip::Area(f.rings) < 0;
         const double lost =
             turned ? 0.0 : regionArea(f.rings) - boostOpeningArea(f.rings, f.step, 64);
-        const double limit = 0.0435;
-        const bool shown = Clip::OpeningFallsShort(f.rings, -f.step, 4, 8 * limit);
+        const bool shown = Clip::OpeningFallsShort(f.rings, -f.step, 4, kShown);
         EXPECT_EQ(shown, f.shows) << "the opening loses " << lost << " mm^2";
         if (shown) {
-            EXPECT_GE(lost, 8 * limit * 0.999);
+            EXPECT_GE(lost, kShown * 0.999);
             // The level's own check: the step's offset grown back falls short of the level.
             const std::optional<double> grown = Clip::InflatedAreaUnlessShort(
-                levelOf(f.rings, -f.step), f.step, 4, Clip::Area(f.rings), limit);
-            EXPECT_TRUE(!grown || Clip::Area(f.rings) - *grown >= limit);
+                levelOf(f.rings, -f.step), f.step, 4, Clip::Area(f.rings), kLimit);
+            EXPECT_TRUE(!grown || Clip::Area(f.rings) - *grown >= kLimit);
         }
         // More than the whole opening loses is never shown.
         if (!turned)
