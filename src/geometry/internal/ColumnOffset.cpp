@@ -158,6 +158,23 @@ struct ColumnPlan
     bool holeLowest = false;
 };
 
+// The lines around column c of plan, kOpenEnd on the outer sides.
+std::pair<ClipperLib::cInt, ClipperLib::cInt> columnLines(const ColumnPlan &plan, std::size_t c)
+{
+    return {c == 0 ? -kOpenEnd : plan.lines[c - 1],
+            c == plan.lines.size() ? kOpenEnd : plan.lines[c]};
+}
+
+// The parts of rings in lo <= x <= hi that still enclose something, appended to out.
+void keepAllBetween(ClipperLib::Paths rings, ClipperLib::cInt lo, ClipperLib::cInt hi,
+                    ClipperLib::Paths &out, ClipperLib::Path &scratch, ClipperLib::Path &part)
+{
+    for (ClipperLib::Path &ring : rings) {
+        const RingSpan span = spanOf(ring);
+        keepBetween(std::move(ring), span, lo, hi, out, scratch, part);
+    }
+}
+
 // Files the closed rings of paths (three points or more) and their spans into plan.
 void fileRings(const ClipperLib::Paths &paths, ColumnPlan &plan)
 {
@@ -240,8 +257,7 @@ bool planColumns(const ClipperLib::Paths &paths, double delta, JoinType joinType
 int columnShare(const ColumnPlan &plan, std::size_t c, ClipperLib::Paths &share,
                 ClipperLib::Path &scratch, ClipperLib::Path &part)
 {
-    const ClipperLib::cInt lo = c == 0 ? -kOpenEnd : plan.lines[c - 1];
-    const ClipperLib::cInt hi = c == plan.lines.size() ? kOpenEnd : plan.lines[c];
+    const auto [lo, hi] = columnLines(plan, c);
     for (std::size_t r = 0; r < plan.rings->size(); ++r)
         keepBetween((*plan.rings)[r], plan.spans[r], lo == -kOpenEnd ? lo : lo - plan.margin,
                     hi == kOpenEnd ? hi : hi + plan.margin, share, scratch, part);
@@ -433,13 +449,10 @@ bool offsetColumns(const ColumnPlan &plan, double delta, JoinType joinType, doub
     const Utility::RingLevelDropScope *dropped = Utility::ringLevelDropScope();
     const auto offsetShare = [&](std::size_t c, const ClipperLib::Paths &share,
                                  ClipperLib::Path &scratch, ClipperLib::Path &part) {
-        const ClipperLib::cInt lo = c == 0 ? -kOpenEnd : plan.lines[c - 1];
-        const ClipperLib::cInt hi = c == plan.lines.size() ? kOpenEnd : plan.lines[c];
-        for (ClipperLib::Path &ring : inflate(share, delta, joinType, EndType::Polygon, miterLimit,
-                                              arcTolerance, operation, false)) {
-            const RingSpan span = spanOf(ring);
-            keepBetween(std::move(ring), span, lo, hi, kept[c], scratch, part);
-        }
+        const auto [lo, hi] = columnLines(plan, c);
+        keepAllBetween(inflate(share, delta, joinType, EndType::Polygon, miterLimit, arcTolerance,
+                               operation, false),
+                       lo, hi, kept[c], scratch, part);
     };
     const auto turnedAgainst = [&plan](const ClipperLib::Paths &share, int lowest) {
         return (ClipperLib::Area(share[std::size_t(lowest)]) < 0) != plan.holeLowest;
@@ -486,9 +499,10 @@ bool offsetColumns(const ColumnPlan &plan, double delta, JoinType joinType, doub
             if (!shares[c].empty())
                 offsetShare(c, shares[c], scratch, part);
             ClipperLib::Paths().swap(shares[c]);
-            if (watch)
-                watch->look(kept[c], c == 0 ? -kOpenEnd : plan.lines[c - 1],
-                            c == plan.lines.size() ? kOpenEnd : plan.lines[c]);
+            if (watch) {
+                const auto [lo, hi] = columnLines(plan, c);
+                watch->look(kept[c], lo, hi);
+            }
             if (settle) {
                 sumColumn(c);
                 settle->add(c, (*areas)[c]);
@@ -951,10 +965,7 @@ bool openingFallsShort(const ClipperLib::Paths &paths, double delta, double arcT
     const auto keptArea = [](ClipperLib::Paths rings, ClipperLib::cInt lo, ClipperLib::cInt hi) {
         ClipperLib::Paths kept;
         ClipperLib::Path scratch, part;
-        for (ClipperLib::Path &ring : rings) {
-            const RingSpan span = spanOf(ring);
-            keepBetween(std::move(ring), span, lo, hi, kept, scratch, part);
-        }
+        keepAllBetween(std::move(rings), lo, hi, kept, scratch, part);
         return areaOf(kept);
     };
     const auto openColumn = [&](std::size_t c) {
@@ -966,8 +977,7 @@ bool openingFallsShort(const ClipperLib::Paths &paths, double delta, double arcT
         // A column whose lowest ring is turned against the set's cannot be told alone.
         if (lowest < 0 || ClipperLib::Area(share[std::size_t(lowest)]) < 0)
             return;
-        const ClipperLib::cInt lo = c == 0 ? -kOpenEnd : plan.lines[c - 1];
-        const ClipperLib::cInt hi = c == plan.lines.size() ? kOpenEnd : plan.lines[c];
+        const auto [lo, hi] = columnLines(plan, c);
         const ClipperLib::Paths inside = inflate(share, delta, JoinType::Round, EndType::Polygon,
                                                  kMiter, arcTolerance, operation, false);
         const double opened =

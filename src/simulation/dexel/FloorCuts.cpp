@@ -112,6 +112,15 @@ __attribute__((target("avx"))) void lowerStampWide(float *corner, std::int64_t w
 
 std::atomic<bool> wideFloors{true};
 
+#if defined(FENRIK_WIDE_FLOORS)
+// Whether floors are lowered a vector a block: on processors that have them, unless switched off.
+bool lowersWide()
+{
+    static const bool wide = __builtin_cpu_supports("avx");
+    return wide && wideFloors.load(std::memory_order_relaxed);
+}
+#endif
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define FENRIK_WIDE_SPANS 1
 using Span = std::pair<std::int32_t, std::int32_t>;
@@ -149,8 +158,7 @@ void lowerStamp(float *corner, std::int64_t width, const BottomStamp &stamp, std
                 std::int64_t j0, std::int64_t j1)
 {
 #if defined(FENRIK_WIDE_FLOORS)
-    static const bool wide = __builtin_cpu_supports("avx");
-    if (wide && wideFloors.load(std::memory_order_relaxed)) {
+    if (lowersWide()) {
         lowerStampWide(corner, width, stamp, v, z, j0, j1);
         return;
     }
@@ -181,8 +189,7 @@ void lowerRow(float *row, const float *bottom, float z, std::int64_t from, std::
     constexpr std::int64_t n = BottomStamp::kBlock;
     std::int64_t k = from;
 #if defined(FENRIK_WIDE_FLOORS)
-    static const bool wide = __builtin_cpu_supports("avx");
-    if (wide && wideFloors.load(std::memory_order_relaxed))
+    if (lowersWide())
         k = lowerRowBlocksWide(row, bottom, z, k, past, limit);
 #endif
     for (; k < past && k + n <= limit; k += n)
