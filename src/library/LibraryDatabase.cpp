@@ -18,8 +18,14 @@ QString databasePath()
 
 QSqlDatabase connection(const QString &name)
 {
-    if (QSqlDatabase::contains(name))
-        return QSqlDatabase::database(name, false);
+    if (QSqlDatabase::contains(name)) {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        // A closed connection follows the folder, should the profile have moved since it
+        // was added; an open one keeps the file it has.
+        if (!db.isOpen() && db.databaseName() != databasePath())
+            db.setDatabaseName(databasePath());
+        return db;
+    }
     QSqlDatabase db = QSqlDatabase::addDatabase(QLatin1String(kDriver), name);
     db.setDatabaseName(databasePath());
     // The dialogs and the sync write through different connections: wait for

@@ -21,6 +21,7 @@
 
 #ifdef FENRIK_TEST_GUI
 #include <QApplication>
+#include "support/QtOwnState.h"
 using TestApplication = QApplication;
 #else
 using TestApplication = QCoreApplication;
@@ -107,6 +108,7 @@ int main(int argc, char **argv)
     // their tests, where no platform may be set.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    const fenrik::test::QtOwnState qtOwnState;
 #endif
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new ForgetShardEnvironment);

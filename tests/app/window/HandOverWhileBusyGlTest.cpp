@@ -31,6 +31,7 @@
 #include <sections/SectionModals.h>
 #include <workarea/DesignAreaController.h>
 
+#include <support/QtOwnState.h>
 #include <support/ScopedEnvironment.h>
 
 #include <QDir>
@@ -562,6 +563,7 @@ int main(int argc, char **argv)
     else if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     nameApplication();
+    const fenrik::test::QtOwnState qtOwnState;
     int result = 0;
     {
         SingleApplication app(argc, argv, QLatin1String(kProgramInstanceKey));

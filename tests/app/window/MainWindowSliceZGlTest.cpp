@@ -721,6 +721,8 @@ TEST_F(MainWindowSliceZ, EachRunReplacesTheStockOfTheLast)
     chooseSliceZ();
     Mesh *second = shownAfter(firstId);
     ASSERT_TRUE(second);
+    // The next run frees this stock: only its name is read after that.
+    const std::string secondId = second->id;
     ASSERT_TRUE(runEnds());
     settle();
     EXPECT_EQ(slicedStocks(), std::vector<Mesh *>{second});
@@ -733,7 +735,7 @@ TEST_F(MainWindowSliceZ, EachRunReplacesTheStockOfTheLast)
     settle();
     EXPECT_EQ(exports, 3);
     ASSERT_EQ(slicedStocks().size(), 1u);
-    EXPECT_NE(slicedStocks().front()->id, second->id);
+    EXPECT_NE(slicedStocks().front()->id, secondId);
 }
 
 // The export panel's record was deleted and a new one made where it lay: the new one was never
