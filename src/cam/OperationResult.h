@@ -62,7 +62,8 @@ struct OperationResult
     std::int32_t tipFit = 0;
     std::string refusal;
     // For the shape runs: the ids of the chosen shapes whose group the first tool cut nowhere
-    // (an outline narrower than the tool), in machining order.
+    // (an outline narrower than the tool) and no further tool cut in either, in machining
+    // order.
     std::vector<std::string> uncutShapes;
     // A laser image's plates, with the first layer after its toolpaths.
     std::vector<LaserPlate> plates;

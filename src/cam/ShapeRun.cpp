@@ -26,8 +26,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <exception>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -54,6 +56,10 @@ struct GroupCut
     // What the group's tool leaves for the next one.
     std::vector<LineShape> regions;
     std::vector<std::string> uncut;
+    // Whether the group's tool cut anywhere, and of a later tool's group the first tool's
+    // uncut groups its regions came from (their indices in the run's list of them).
+    bool cuts = false;
+    std::vector<std::uint32_t> origins;
     // A group cut side by side keeps its failure, thrown in the groups' order.
     std::exception_ptr failure;
 };
@@ -121,6 +127,8 @@ private:
     void noteUncut(const std::vector<const LineShape *> &group, const PathHelper *helper,
                    GroupCut &cut) const;
     std::int32_t runFurtherTools(std::int32_t total);
+    // Leaves out of the uncut outlines those of groups a later tool cut in.
+    void keepUncutByEveryTool();
     void startProgress(std::size_t tool, std::int32_t totalSteps, std::size_t groups);
     // One pass done of the current group's passes.
     void stepProgress(std::int32_t passesDone, std::int32_t groupPasses);
@@ -138,6 +146,19 @@ private:
     // What the current tool leaves for the next, and the shapes the next one cuts.
     std::vector<LineShape> m_regions;
     std::vector<LineShape> m_work;
+    // Beside each of m_regions, then of m_work: the first tool's uncut groups it lies in.
+    std::vector<std::vector<std::uint32_t>> m_regionOrigins;
+    std::vector<std::vector<std::uint32_t>> m_workOrigins;
+    // The groups the first tool cut nowhere: their outlines in m_out.uncutShapes, and whether
+    // a later tool cut in what they left. A board's first tool fits in few of its regions;
+    // what its further tools cut there is not uncut.
+    struct FirstUncut
+    {
+        std::size_t begin;
+        std::size_t end;
+        bool laterCut = false;
+    };
+    std::vector<FirstUncut> m_firstUncut;
     std::int32_t m_layer = 0;
     std::size_t m_tool = 0;
     // Tools the run reports: a contour kind runs the first tool alone.
@@ -390,12 +411,25 @@ void ShapeRun::generateGroup(const std::vector<const LineShape *> &group,
 void ShapeRun::noteUncut(const std::vector<const LineShape *> &group, const PathHelper *helper,
                          GroupCut &cut) const
 {
-    // The later tools cut what the first left, not the chosen outlines.
-    if (m_layer != 0)
-        return;
     const bool cuts =
         helper && std::any_of(helper->moves.begin(), helper->moves.end(),
                               [](const PathMove &m) { return m.kind == gcode::kCutMoveKind; });
+    cut.cuts = cuts;
+    // The later tools cut what the first left, not the chosen outlines: a later group stands
+    // for the uncut groups its regions came from.
+    if (m_layer != 0) {
+        const LineShape *first = m_work.data();
+        const LineShape *past = first + std::min(m_work.size(), m_workOrigins.size());
+        for (const LineShape *shape : group) {
+            if (std::less<>()(shape, first) || !std::less<>()(shape, past))
+                continue;
+            const std::vector<std::uint32_t> &from = m_workOrigins[std::size_t(shape - first)];
+            cut.origins.insert(cut.origins.end(), from.begin(), from.end());
+        }
+        std::sort(cut.origins.begin(), cut.origins.end());
+        cut.origins.erase(std::unique(cut.origins.begin(), cut.origins.end()), cut.origins.end());
+        return;
+    }
     if (cuts)
         return;
     for (const LineShape *shape : group)
@@ -457,6 +491,22 @@ void ShapeRun::joinCut(GroupCut &cut)
 {
     if (!cut.stored)
         return;
+    // What the group's regions stand for: a first-tool group cut nowhere, or the groups a
+    // later group did not cut either.
+    std::vector<std::uint32_t> origins;
+    if (m_layer == 0) {
+        if (!cut.uncut.empty()) {
+            origins.push_back(std::uint32_t(m_firstUncut.size()));
+            const std::size_t begin = m_out.uncutShapes.size();
+            m_firstUncut.push_back({begin, begin + cut.uncut.size()});
+        }
+    } else if (cut.cuts) {
+        for (const std::uint32_t o : cut.origins)
+            m_firstUncut[o].laterCut = true;
+    } else {
+        origins = std::move(cut.origins);
+    }
+    m_regionOrigins.insert(m_regionOrigins.end(), cut.regions.size(), origins);
     m_out.passParams.push_back(std::move(cut.params));
     if (cut.passes) {
         m_out.passes[m_layer].push_back(std::move(cut.passes));
@@ -618,6 +668,7 @@ void ShapeRun::cutGroupsSideBySide(const Groups &groups, PathGenParams &params, 
     if (passes > 0)
         m_out.passes[m_layer].reserve(m_out.passes[m_layer].size() + passes);
     m_regions.reserve(m_regions.size() + regions);
+    m_regionOrigins.reserve(m_regionOrigins.size() + regions);
     m_out.uncutShapes.reserve(m_out.uncutShapes.size() + uncut);
     for (GroupCut &cut : cuts) {
         if (cut.failure)
@@ -637,6 +688,8 @@ std::int32_t ShapeRun::runFurtherTools(std::int32_t total)
         ++m_layer;
         m_work = std::move(m_regions);
         m_regions.clear();
+        m_workOrigins = std::move(m_regionOrigins);
+        m_regionOrigins.clear();
         if (m_work.empty())
             return kGenerationDone; // the tool before left nothing for this one
         if (m_helper) {
@@ -658,6 +711,19 @@ std::int32_t ShapeRun::runFurtherTools(std::int32_t total)
         m_work.clear();
     }
     return kGenerationDone;
+}
+
+void ShapeRun::keepUncutByEveryTool()
+{
+    if (std::none_of(m_firstUncut.begin(), m_firstUncut.end(),
+                     [](const FirstUncut &g) { return g.laterCut; }))
+        return;
+    std::vector<std::string> kept;
+    for (const FirstUncut &g : m_firstUncut)
+        if (!g.laterCut)
+            kept.insert(kept.end(), std::make_move_iterator(m_out.uncutShapes.begin() + g.begin),
+                        std::make_move_iterator(m_out.uncutShapes.begin() + g.end));
+    m_out.uncutShapes = std::move(kept);
 }
 
 OperationResult ShapeRun::run()
@@ -717,6 +783,7 @@ OperationResult ShapeRun::run()
     const float rest = clearing && !m_tools.empty() ? restRadius(m_tools[0]) : 0.0f;
     cutGroups(groups, m_primary, clearing, rest);
     m_out.code = clearing ? runFurtherTools(total) : kGenerationDone;
+    keepUncutByEveryTool();
     // One line for the run: a board's copper clears thousands of regions, each its own steps.
     std::size_t passes = 0;
     for (const auto &layer : m_out.passes)

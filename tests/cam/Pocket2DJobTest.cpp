@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -140,6 +141,52 @@ TEST(Pocket2DJob, AFurtherToolCutsOnlyWhatTheFirstLeft)
                 EXPECT_FALSE(p.x > 12 && p.x < 48 && p.y > 5 && p.y < 10)
                     << "cut at " << p.x << ", " << p.y;
             }
+}
+
+// The outlines named uncut are those no tool of the run cut in: a slot the first tool cannot
+// enter but a further one clears is not among them, and a third tool counts as the second.
+TEST(Pocket2DJob, NamesUncutOnlyTheOutlinesNoToolCutIn)
+{
+    const struct
+    {
+        const char *name;
+        std::vector<float> further;
+        std::vector<std::string> uncut;
+    } cases[] = {
+        {"the first tool alone", {}, {"wide", "narrow"}},
+        {"a further tool in the wide slot", {0.5f}, {"narrow"}},
+        {"the third tool in the wide slot", {1.8f, 0.5f}, {"narrow"}},
+        {"a further tool in both", {0.2f}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        cam::Pocket2DInput in;
+        in.primary = pocketRequest(Offset, 2.0f);
+        // Slots 3 mm and 0.5 mm wide, off the origin and apart.
+        in.shapes = {rectangle("wide", 7, 4, 27, 7), rectangle("narrow", 7, 14, 27, 14.5)};
+        for (const float r : c.further)
+            in.furtherTools.push_back(pocketRequest(Offset, r));
+        InlineJobContext job;
+        const cam::OperationResult result = cam::generatePocket2D(in, job);
+        ASSERT_EQ(result.code, kGenerationDone);
+        EXPECT_EQ(result.uncutShapes, c.uncut);
+        // What is not named was cut: some tool's cutting move lies in each slot below its top.
+        for (const char *slot : {"wide", "narrow"}) {
+            if (std::find(c.uncut.begin(), c.uncut.end(), slot) != c.uncut.end())
+                continue;
+            const double y0 = std::strcmp(slot, "wide") == 0 ? 4.0 : 14.0;
+            const double y1 = std::strcmp(slot, "wide") == 0 ? 7.0 : 14.5;
+            bool cut = false;
+            for (const auto &[layer, paths] : result.passes)
+                for (const auto &path : paths)
+                    for (std::size_t i = 0; i < path->size(); ++i) {
+                        const glm::vec3 &p = path->positions[i];
+                        cut = cut || (isCutting(path->kinds[i]) && p.z < 0.0f && p.y > y0 &&
+                                      p.y < y1 && p.x > 7.0 && p.x < 27.0);
+                    }
+            EXPECT_TRUE(cut) << slot << " is not named uncut but got no cut";
+        }
+    }
 }
 
 // Two squares joined by a neck the first tool's allowance closes: each square is cleared on
