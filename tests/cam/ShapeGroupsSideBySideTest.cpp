@@ -55,8 +55,9 @@ PathGenParams request(std::int32_t kind, float toolRadius)
 }
 
 // A board in small: rooms in a grid, each with a pad (a few with a drill in the pad, a region
-// of its own), and slivers the first tool cannot enter. With heights, every third room stands
-// 0.3 higher, so depths counted from each group's shapes differ from group to group.
+// of its own), and slivers the first tool cannot enter: every other one so thin that no tool
+// does, the rest cut by a further tool where the run has one thin enough. With heights, every third
+// room stands 0.3 higher, so depths counted from each group's shapes differ from group to group.
 std::vector<cam::LineShape> board(bool heights)
 {
     std::vector<cam::LineShape> shapes;
@@ -73,13 +74,13 @@ std::vector<cam::LineShape> board(bool heights)
                     rectangle("drill" + std::to_string(n), x + 3.5, y + 2.5, x + 5, y + 4, z));
         }
     for (int k = 0; k < 6; ++k)
-        shapes.push_back(
-            rectangle("sliver" + std::to_string(k), 100.0, 6.0 * k, 108.0, 6.0 * k + 0.6));
+        shapes.push_back(rectangle("sliver" + std::to_string(k), 100.0, 6.0 * k, 108.0,
+                                   6.0 * k + (k % 2 == 0 ? 0.6 : 0.15)));
     return shapes;
 }
 
 // A board's copper as it is cut: one large region around many pads, beside many small rooms
-// before and after it in the order, slivers no tool enters, and islands nested three deep (a
+// before and after it in the order, slivers as the board's, and islands nested three deep (a
 // pad in a drill in a pad).
 // The large region is the longest group by far, handed out before the small ones.
 std::vector<cam::LineShape> oneLargeBesideSmall()
@@ -105,8 +106,8 @@ std::vector<cam::LineShape> oneLargeBesideSmall()
         }
     rooms(12, 33.0);
     for (int k = 0; k < 3; ++k)
-        shapes.push_back(
-            rectangle("sliver" + std::to_string(k), 64.0, 6.0 * k, 72.0, 6.0 * k + 0.6));
+        shapes.push_back(rectangle("sliver" + std::to_string(k), 64.0, 6.0 * k, 72.0,
+                                   6.0 * k + (k % 2 == 0 ? 0.6 : 0.15)));
     return shapes;
 }
 
@@ -211,8 +212,20 @@ TEST_P(ShapeGroupsSideBySide, CutsWhatTheGroupsCutOneAfterAnother)
     // The run is a board's: many groups, some left uncut, later tools on what was left.
     EXPECT_GT(plain.passes.begin()->second.size(), 20u);
     if (GetParam().kind == Offset || GetParam().kind == TwoWay) {
-        EXPECT_FALSE(plain.uncutShapes.empty());
         EXPECT_GE(plain.passes.size(), 2u);
+        // Named uncut: the slivers too thin for every tool, and none the line fill's third
+        // tool enters.
+        const auto named = [&](const std::string &id) {
+            return std::find(plain.uncutShapes.begin(), plain.uncutShapes.end(), id) !=
+                   plain.uncutShapes.end();
+        };
+        for (int k = 0; k < (GetParam().large ? 3 : 6); ++k) {
+            const std::string sliver = "sliver" + std::to_string(k);
+            if (k % 2 == 1)
+                EXPECT_TRUE(named(sliver)) << sliver;
+            else if (GetParam().kind == TwoWay)
+                EXPECT_FALSE(named(sliver)) << sliver;
+        }
     }
     {
         SCOPED_TRACE("on the workers");
