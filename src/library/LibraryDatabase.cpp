@@ -18,16 +18,17 @@ QString databasePath()
 
 QSqlDatabase connection(const QString &name)
 {
+    const QString path = databasePath();
     if (QSqlDatabase::contains(name)) {
         QSqlDatabase db = QSqlDatabase::database(name, false);
         // A closed connection follows the folder, should the profile have moved since it
         // was added; an open one keeps the file it has.
-        if (!db.isOpen() && db.databaseName() != databasePath())
-            db.setDatabaseName(databasePath());
+        if (!db.isOpen() && db.databaseName() != path)
+            db.setDatabaseName(path);
         return db;
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(QLatin1String(kDriver), name);
-    db.setDatabaseName(databasePath());
+    db.setDatabaseName(path);
     // The dialogs and the sync write through different connections: wait for
     // the other's lock instead of failing at once.
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));

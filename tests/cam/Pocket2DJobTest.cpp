@@ -28,7 +28,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -158,12 +157,18 @@ TEST(Pocket2DJob, NamesUncutOnlyTheOutlinesNoToolCutIn)
         {"the third tool in the wide slot", {1.8f, 0.5f}, {"narrow"}},
         {"a further tool in both", {0.2f}, {}},
     };
+    // Slots 3 mm and 0.5 mm wide, off the origin and apart.
+    const struct
+    {
+        const char *id;
+        double y0, y1;
+    } grooves[] = {{"wide", 4.0, 7.0}, {"narrow", 14.0, 14.5}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         cam::Pocket2DInput in;
         in.primary = pocketRequest(Offset, 2.0f);
-        // Slots 3 mm and 0.5 mm wide, off the origin and apart.
-        in.shapes = {rectangle("wide", 7, 4, 27, 7), rectangle("narrow", 7, 14, 27, 14.5)};
+        for (const auto &slot : grooves)
+            in.shapes.push_back(rectangle(slot.id, 7, slot.y0, 27, slot.y1));
         for (const float r : c.further)
             in.furtherTools.push_back(pocketRequest(Offset, r));
         InlineJobContext job;
@@ -171,20 +176,18 @@ TEST(Pocket2DJob, NamesUncutOnlyTheOutlinesNoToolCutIn)
         ASSERT_EQ(result.code, kGenerationDone);
         EXPECT_EQ(result.uncutShapes, c.uncut);
         // What is not named was cut: some tool's cutting move lies in each slot below its top.
-        for (const char *slot : {"wide", "narrow"}) {
-            if (std::find(c.uncut.begin(), c.uncut.end(), slot) != c.uncut.end())
+        for (const auto &slot : grooves) {
+            if (std::find(c.uncut.begin(), c.uncut.end(), slot.id) != c.uncut.end())
                 continue;
-            const double y0 = std::strcmp(slot, "wide") == 0 ? 4.0 : 14.0;
-            const double y1 = std::strcmp(slot, "wide") == 0 ? 7.0 : 14.5;
             bool cut = false;
             for (const auto &[layer, paths] : result.passes)
                 for (const auto &path : paths)
                     for (std::size_t i = 0; i < path->size(); ++i) {
                         const glm::vec3 &p = path->positions[i];
-                        cut = cut || (isCutting(path->kinds[i]) && p.z < 0.0f && p.y > y0 &&
-                                      p.y < y1 && p.x > 7.0 && p.x < 27.0);
+                        cut = cut || (isCutting(path->kinds[i]) && p.z < 0.0f && p.y > slot.y0 &&
+                                      p.y < slot.y1 && p.x > 7.0 && p.x < 27.0);
                     }
-            EXPECT_TRUE(cut) << slot << " is not named uncut but got no cut";
+            EXPECT_TRUE(cut) << slot.id << " is not named uncut but got no cut";
         }
     }
 }
