@@ -14,6 +14,7 @@
 #include <geometry/mesh/SideTask.h>
 #include <geometry/mesh/ThreadPool.h>
 #include <platform/Job.h>
+#include <toolpath/path/FilledRegions.h>
 #include <toolpath/path/MachiningTime.h>
 #include <toolpath/path/PassRequest.h>
 #include <toolpath/path/PathHelper.h>
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -45,6 +47,30 @@ using Groups = std::vector<std::vector<const LineShape *>>;
 // The moves from which a group's time is summed on a worker beside its preview's pieces.
 constexpr std::size_t kMovesTimedAside = 4096;
 
+// A region thinner than this on average (a thousandth of a millimetre) is what the union of a
+// board's copper leaves between outlines that meet, not a place a tool could enter: ekf2's
+// layer leaves over seven thousand, which buried the few hundred real ones in the list.
+constexpr double kSliverWidth = 0.001;
+
+// Whether the contours bound a region thinner than kSliverWidth on average: twice its area
+// over the length of its boundary, the largest ring outer and the others its holes.
+bool isSliver(const std::vector<polygon> &contours)
+{
+    double sum = 0.0, largest = 0.0, length = 0.0;
+    for (const polygon &c : contours) {
+        const std::vector<glm::dvec2> &p = c.points;
+        if (p.size() < 3)
+            continue;
+        const double area = std::fabs(polygonArea(p));
+        sum += area;
+        largest = std::max(largest, area);
+        for (std::size_t i = 0; i < p.size(); ++i)
+            length += glm::distance(p[i], p[(i + 1) % p.size()]);
+    }
+    const double area = largest - (sum - largest);
+    return length > 0.0 && 2.0 * area < kSliverWidth * length;
+}
+
 // What one group's cut adds to the run, joined in the groups' order.
 struct GroupCut
 {
@@ -56,6 +82,8 @@ struct GroupCut
     // What the group's tool leaves for the next one.
     std::vector<LineShape> regions;
     std::vector<std::string> uncut;
+    // Whether the uncut group is thinner than kSliverWidth.
+    bool sliver = false;
     // Whether the group's tool cut anywhere, and of a later tool's group the first tool's
     // uncut groups its regions came from (their indices in the run's list of them).
     bool cuts = false;
@@ -124,10 +152,12 @@ private:
     void storePasses(const PathGenParams &params, PathHelper *helper, bool kept,
                      GroupCut &cut) const;
     // The group's shapes among the uncut ones when the first tool cut nothing of it.
-    void noteUncut(const std::vector<const LineShape *> &group, const PathHelper *helper,
+    void noteUncut(const std::vector<const LineShape *> &group,
+                   const std::vector<polygon> &contours, const PathHelper *helper,
                    GroupCut &cut) const;
     std::int32_t runFurtherTools(std::int32_t total);
-    // Leaves out of the uncut outlines those of groups a later tool cut in.
+    // Leaves out of the uncut outlines those of groups a later tool cut in, and slivers
+    // unless nothing was cut.
     void keepUncutByEveryTool();
     void startProgress(std::size_t tool, std::int32_t totalSteps, std::size_t groups);
     // One pass done of the current group's passes.
@@ -156,9 +186,12 @@ private:
     {
         std::size_t begin;
         std::size_t end;
+        bool sliver = false;
         bool laterCut = false;
     };
     std::vector<FirstUncut> m_firstUncut;
+    // Whether any group of any tool cut: slivers are named only when nothing was.
+    bool m_anyCut = false;
     std::int32_t m_layer = 0;
     std::size_t m_tool = 0;
     // Tools the run reports: a contour kind runs the first tool alone.
@@ -393,7 +426,7 @@ void ShapeRun::generateGroup(const std::vector<const LineShape *> &group,
     }
     if (oneLayer) {
         cutOneLayerLevels(params, pattern, levels, nextToolRadius, work);
-        noteUncut(group, helper.get(), cut);
+        noteUncut(group, contours, helper.get(), cut);
         storePasses(params, helper.get(), work.kept, cut);
         return;
     }
@@ -404,11 +437,12 @@ void ShapeRun::generateGroup(const std::vector<const LineShape *> &group,
     generateSupportAwareLevels(*helper, contours, params, plan, work.step);
     if (keep)
         keepRegionsForNextTool(std::move(helper->offsetPaths), *helper, cut);
-    noteUncut(group, helper.get(), cut);
+    noteUncut(group, contours, helper.get(), cut);
     storePasses(params, helper.get(), work.kept, cut);
 }
 
-void ShapeRun::noteUncut(const std::vector<const LineShape *> &group, const PathHelper *helper,
+void ShapeRun::noteUncut(const std::vector<const LineShape *> &group,
+                         const std::vector<polygon> &contours, const PathHelper *helper,
                          GroupCut &cut) const
 {
     const bool cuts =
@@ -434,6 +468,7 @@ void ShapeRun::noteUncut(const std::vector<const LineShape *> &group, const Path
         return;
     for (const LineShape *shape : group)
         cut.uncut.push_back(shape->id);
+    cut.sliver = isSliver(contours);
 }
 
 void ShapeRun::cutOneLayerLevels(const PathGenParams &params, const PassPattern &pattern,
@@ -494,11 +529,12 @@ void ShapeRun::joinCut(GroupCut &cut)
     // What the group's regions stand for: a first-tool group cut nowhere, or the groups a
     // later group did not cut either.
     std::vector<std::uint32_t> origins;
+    m_anyCut = m_anyCut || cut.cuts;
     if (m_layer == 0) {
         if (!cut.uncut.empty()) {
             origins.push_back(std::uint32_t(m_firstUncut.size()));
             const std::size_t begin = m_out.uncutShapes.size();
-            m_firstUncut.push_back({begin, begin + cut.uncut.size()});
+            m_firstUncut.push_back({begin, begin + cut.uncut.size(), cut.sliver});
         }
     } else if (cut.cuts) {
         for (const std::uint32_t o : cut.origins)
@@ -715,12 +751,12 @@ std::int32_t ShapeRun::runFurtherTools(std::int32_t total)
 
 void ShapeRun::keepUncutByEveryTool()
 {
-    if (std::none_of(m_firstUncut.begin(), m_firstUncut.end(),
-                     [](const FirstUncut &g) { return g.laterCut; }))
+    const auto left = [this](const FirstUncut &g) { return g.laterCut || (g.sliver && m_anyCut); };
+    if (std::none_of(m_firstUncut.begin(), m_firstUncut.end(), left))
         return;
     std::vector<std::string> kept;
     for (const FirstUncut &g : m_firstUncut)
-        if (!g.laterCut)
+        if (!left(g))
             kept.insert(kept.end(), std::make_move_iterator(m_out.uncutShapes.begin() + g.begin),
                         std::make_move_iterator(m_out.uncutShapes.begin() + g.end));
     m_out.uncutShapes = std::move(kept);

@@ -192,6 +192,44 @@ TEST(Pocket2DJob, NamesUncutOnlyTheOutlinesNoToolCutIn)
     }
 }
 
+// A region thinner than a thousandth of a millimetre on average (what a board's union leaves
+// between copper that meets) is not named while anything was cut; a thin one above that is,
+// and a sliver is named when it is all there was and nothing was cut.
+TEST(Pocket2DJob, LeavesSliversUnnamedUnlessNothingWasCut)
+{
+    const struct
+    {
+        const char *name;
+        std::vector<std::string> shapes;
+        std::vector<std::string> uncut;
+    } cases[] = {
+        {"beside a cut slot", {"wide", "sliver", "narrow"}, {"narrow"}},
+        {"a thin slot above the bound", {"wide", "thin"}, {"thin"}},
+        {"nothing cut", {"sliver"}, {"sliver"}},
+    };
+    // Off the origin and apart: a slot the 2 mm tool clears, one it cannot enter, and strips
+    // 0.0005 mm and 0.002 mm across.
+    const struct
+    {
+        const char *id;
+        double y0, y1;
+    } grooves[] = {{"wide", 4.0, 7.0},
+                   {"narrow", 14.0, 14.5},
+                   {"sliver", 20.0, 20.0005},
+                   {"thin", 24.0, 24.002}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        cam::Pocket2DInput in;
+        in.primary = pocketRequest(Offset, 1.0f);
+        for (const auto &slot : grooves)
+            if (std::find(c.shapes.begin(), c.shapes.end(), slot.id) != c.shapes.end())
+                in.shapes.push_back(rectangle(slot.id, 7, slot.y0, 27, slot.y1));
+        InlineJobContext job;
+        const cam::OperationResult result = cam::generatePocket2D(in, job);
+        EXPECT_EQ(result.uncutShapes, c.uncut);
+    }
+}
+
 // Two squares joined by a neck the first tool's allowance closes: each square is cleared on
 // its own, and the further tool finishes the corners of both, not only of the last one ringed.
 TEST(Pocket2DJob, AFurtherToolCutsWhatTheFirstLeftInEveryPartTheAllowanceMakes)
