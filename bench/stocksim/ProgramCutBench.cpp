@@ -618,11 +618,11 @@ void BM_ProgramFloor(benchmark::State &state)
 }
 
 BENCHMARK(BM_ProgramFloor)
-    ->ArgsProduct({{0, 2, 3}, {1, 4}, {0, 1}, {1}})
+    ->ArgsProduct({{0, 2, 3}, {1, 4}, {0, 1}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProgramFloor)
-    ->ArgsProduct({{0, 2, 3}, {1}, {2}, {1}})
+    ->ArgsProduct({{0, 2, 3}, {1}, {2}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
