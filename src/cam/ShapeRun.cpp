@@ -53,12 +53,15 @@ constexpr std::size_t kMovesTimedAside = 4096;
 constexpr double kSliverWidth = 0.001;
 
 // Whether the contours bound a region thinner than kSliverWidth on average: twice its area
-// over the length of its boundary, the largest ring outer and the others its holes.
+// over the length of its boundary, the largest ring outer and the others its holes. An open
+// line bounds nothing and is never one.
 bool isSliver(const std::vector<polygon> &contours)
 {
     double sum = 0.0, largest = 0.0, length = 0.0;
     for (const polygon &c : contours) {
         const std::vector<glm::dvec2> &p = c.points;
+        if (!c.closed)
+            return false;
         if (p.size() < 3)
             continue;
         const double area = std::fabs(polygonArea(p));
