@@ -45,6 +45,30 @@ cam::LineShape rectangle(const std::string &id, double x0, double y0, double x1,
     return shape;
 }
 
+// Slots across x 7 to 27, off the origin and apart: 3 mm and 0.5 mm wide, and strips 0.0005 mm
+// and 0.002 mm across.
+const struct Groove
+{
+    const char *id;
+    double y0, y1;
+} kGrooves[] = {
+    {"wide", 4.0, 7.0}, {"narrow", 14.0, 14.5}, {"sliver", 20.0, 20.0005}, {"thin", 24.0, 24.002}};
+
+bool among(const std::vector<std::string> &ids, const char *id)
+{
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+// The grooves named, as rectangles in the table's order.
+std::vector<cam::LineShape> grooveShapes(const std::vector<std::string> &ids)
+{
+    std::vector<cam::LineShape> shapes;
+    for (const Groove &g : kGrooves)
+        if (among(ids, g.id))
+            shapes.push_back(rectangle(g.id, 7, g.y0, 27, g.y1));
+    return shapes;
+}
+
 PathGenParams pocketRequest(std::int32_t kind, float toolRadius = 3.0f)
 {
     PathGenParams p;
@@ -157,18 +181,12 @@ TEST(Pocket2DJob, NamesUncutOnlyTheOutlinesNoToolCutIn)
         {"the third tool in the wide slot", {1.8f, 0.5f}, {"narrow"}},
         {"a further tool in both", {0.2f}, {}},
     };
-    // Slots 3 mm and 0.5 mm wide, off the origin and apart.
-    const struct
-    {
-        const char *id;
-        double y0, y1;
-    } grooves[] = {{"wide", 4.0, 7.0}, {"narrow", 14.0, 14.5}};
+    const std::vector<std::string> chosen{"wide", "narrow"};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         cam::Pocket2DInput in;
         in.primary = pocketRequest(Offset, 2.0f);
-        for (const auto &slot : grooves)
-            in.shapes.push_back(rectangle(slot.id, 7, slot.y0, 27, slot.y1));
+        in.shapes = grooveShapes(chosen);
         for (const float r : c.further)
             in.furtherTools.push_back(pocketRequest(Offset, r));
         InlineJobContext job;
@@ -176,8 +194,8 @@ TEST(Pocket2DJob, NamesUncutOnlyTheOutlinesNoToolCutIn)
         ASSERT_EQ(result.code, kGenerationDone);
         EXPECT_EQ(result.uncutShapes, c.uncut);
         // What is not named was cut: some tool's cutting move lies in each slot below its top.
-        for (const auto &slot : grooves) {
-            if (std::find(c.uncut.begin(), c.uncut.end(), slot.id) != c.uncut.end())
+        for (const Groove &slot : kGrooves) {
+            if (!among(chosen, slot.id) || among(c.uncut, slot.id))
                 continue;
             bool cut = false;
             for (const auto &[layer, paths] : result.passes)
@@ -207,23 +225,12 @@ TEST(Pocket2DJob, LeavesSliversUnnamedUnlessNothingWasCut)
         {"a thin slot above the bound", {"wide", "thin"}, {"thin"}},
         {"nothing cut", {"sliver"}, {"sliver"}},
     };
-    // Off the origin and apart: a slot the 2 mm tool clears, one it cannot enter, and strips
-    // 0.0005 mm and 0.002 mm across.
-    const struct
-    {
-        const char *id;
-        double y0, y1;
-    } grooves[] = {{"wide", 4.0, 7.0},
-                   {"narrow", 14.0, 14.5},
-                   {"sliver", 20.0, 20.0005},
-                   {"thin", 24.0, 24.002}};
+    // The 2 mm tool clears the wide slot and cannot enter the narrow one.
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         cam::Pocket2DInput in;
         in.primary = pocketRequest(Offset, 1.0f);
-        for (const auto &slot : grooves)
-            if (std::find(c.shapes.begin(), c.shapes.end(), slot.id) != c.shapes.end())
-                in.shapes.push_back(rectangle(slot.id, 7, slot.y0, 27, slot.y1));
+        in.shapes = grooveShapes(c.shapes);
         InlineJobContext job;
         const cam::OperationResult result = cam::generatePocket2D(in, job);
         EXPECT_EQ(result.uncutShapes, c.uncut);
