@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <polyclipping/clipper.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -241,11 +242,30 @@ TEST(RingRepairSearch, PiecesGiveTheWholeSearchsRings)
             eights += ring.size() == 8;
         EXPECT_EQ(eights, 91u * 91u);
     }
+    // Squares apart, and past their last row one ring that runs through its own corner twice,
+    // its two lobes meeting there: no edge is split, and only that corner repeats, in one of
+    // the last of the search's many cells.
+    Paths eight;
+    for (int i = 0; i < 100; ++i)
+        for (int j = 0; j < 100; ++j)
+            eight.push_back(engineSquare(2.0 * i, 2.0 * j, 0.5));
+    {
+        const cInt u = static_cast<cInt>(kScale), y = 202 * u;
+        eight.push_back({{0, y},
+                         {u, y},
+                         {u, y + u},
+                         {2 * u, y + u},
+                         {2 * u, y + 2 * u},
+                         {u, y + 2 * u},
+                         {u, y + u},
+                         {0, y + u}});
+    }
     const std::vector<Case> cases = {
         {"touched squares", touched, {}},
         {"bricks", brickWall(92, 90), {}},
         {"grid of unit squares", engineGrid(0.0, 1.0, 158), engineGrid(0.5, 1.0, 158)},
         {"stars", engineStars(2000, 24), {}},
+        {"squares and a figure eight", eight, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -260,8 +280,20 @@ TEST(RingRepairSearch, PiecesGiveTheWholeSearchsRings)
             EXPECT_FALSE(whole.rings.empty());
             EXPECT_TRUE(pieces.rings == whole.rings);
             EXPECT_EQ(pieces.parents, whole.parents);
+            for (const Path &ring : pieces.rings) {
+                std::vector<IntPoint> points = ring;
+                std::sort(points.begin(), points.end(), [](const IntPoint &p, const IntPoint &q) {
+                    return p.X != q.X ? p.X < q.X : p.Y < q.Y;
+                });
+                ASSERT_TRUE(std::adjacent_find(points.begin(), points.end()) == points.end())
+                    << "a ring visits a point twice";
+            }
         }
     }
+    // The eight's lobes come apart, and the squares stay as they were.
+    const Clip::Bridge::RepairedRings repaired =
+        Clip::Bridge::repairRings(eight, false, Clip::Bridge::RepairSearch::Shortcuts);
+    EXPECT_EQ(repaired.rings.size(), eight.size() + 1);
 }
 
 // Bands of a wavy strip cut into columns as the level offsets cut them: each part runs up

@@ -94,9 +94,30 @@ bool sweptBy(const Segments &segments, const std::vector<char> &flat, std::size_
     return r.X - l.X >= 2;
 }
 
+// Segments, and cells, one task of a large set's binning takes.
+constexpr std::size_t kBinPiece = 32768;
+
+// task(piece, first, last) over [0, count) in pieces of kBinPiece, side by side on the shared
+// workers when large, else on this thread as one piece.
+template <typename Task> void eachBinPiece(bool large, std::size_t count, const Task &task)
+{
+    if (!large) {
+        task(std::size_t(0), std::size_t(0), count);
+        return;
+    }
+    geometry::eachPiece(geometry::ThreadPool::lasting(), count, kBinPiece, task, geometry::noCheck,
+                        0.0, 0.0);
+}
+
+std::size_t binPieces(bool large, std::size_t count)
+{
+    return large ? geometry::piecesOf(count, kBinPiece) : 1;
+}
+
 template <bool Steep>
 SplitGrid binVertices(const Segments &segments, const std::vector<char> &flat,
-                      SearchBuffers &buffers, std::optional<bool> *repeated = nullptr)
+                      SearchBuffers &buffers, bool inPieces,
+                      std::optional<bool> *repeated = nullptr)
 {
     SplitGrid grid;
     buffers.cells = {};
@@ -105,22 +126,43 @@ SplitGrid binVertices(const Segments &segments, const std::vector<char> &flat,
     const auto ends = [&segments](std::size_t i) { return endsOf<Steep>(segments, i); };
     if (segments.empty())
         return grid;
+    // A whole board's level is some 700,000 segments fresh from memory: each pass over them
+    // goes in pieces side by side. Every piece's share comes out as one pass would give it.
+    const std::size_t count = segments.size();
+    const bool large = inPieces && count >= kParallelSweepSegments;
     const IntPoint start = seen<Steep>(segments.front().a);
+    struct Bounds
+    {
+        cInt minX, maxX, minY, maxY;
+    };
+    std::vector<Bounds> bounds(binPieces(large, count), Bounds{start.X, start.X, start.Y, start.Y});
+    std::vector<std::vector<cInt>> pieceWidths(bounds.size());
+    eachBinPiece(large, count, [&](std::size_t piece, std::size_t from, std::size_t to) {
+        Bounds b = bounds[piece];
+        std::vector<cInt> &w = pieceWidths[piece];
+        for (std::size_t i = from; i < to; ++i) {
+            const IntPoint p = seen<Steep>(segments[i].a);
+            b.minX = std::min(b.minX, p.X);
+            b.maxX = std::max(b.maxX, p.X);
+            b.minY = std::min(b.minY, p.Y);
+            b.maxY = std::max(b.maxY, p.Y);
+            if (swept(i)) {
+                const auto [l, r] = ends(i);
+                w.push_back(r.X - l.X);
+            }
+        }
+        bounds[piece] = b;
+    });
     cInt minX = start.X, maxX = minX, minY = start.Y, maxY = minY;
-    for (const Segment &s : segments) {
-        const IntPoint p = seen<Steep>(s.a);
-        minX = std::min(minX, p.X);
-        maxX = std::max(maxX, p.X);
-        minY = std::min(minY, p.Y);
-        maxY = std::max(maxY, p.Y);
-    }
     std::vector<cInt> &widths = buffers.widths;
     widths.clear();
-    for (std::size_t i = 0; i < segments.size(); ++i)
-        if (swept(i)) {
-            const auto [l, r] = ends(i);
-            widths.push_back(r.X - l.X);
-        }
+    for (std::size_t k = 0; k < bounds.size(); ++k) {
+        minX = std::min(minX, bounds[k].minX);
+        maxX = std::max(maxX, bounds[k].maxX);
+        minY = std::min(minY, bounds[k].minY);
+        maxY = std::max(maxY, bounds[k].maxY);
+        widths.insert(widths.end(), pieceWidths[k].begin(), pieceWidths[k].end());
+    }
     if (widths.empty())
         return grid;
     // Cells as wide as a typical segment, as long as there are not many more cells than
@@ -154,54 +196,112 @@ SplitGrid binVertices(const Segments &segments, const std::vector<char> &flat,
     const auto binOf = [&cells](const IntPoint &p) { return cells.binOf<Steep>(p); };
     // A counting sort: the counts summed up to each cell's end, then every vertex placed
     // from the back (from the last, keeping their order) leaves first[c] at the start of c.
+    // Side by side, each count and place is taken atomically: the points of a cell then lie
+    // in no set order, and every cell the search reads in order is sorted below.
     std::vector<std::uint32_t> &first = buffers.first;
     first.assign(columns * rows + 1, 0);
-    for (const Segment &s : segments)
-        ++first[binOf(seen<Steep>(s.a))];
-    for (std::size_t c = 1; c + 1 < first.size(); ++c)
-        first[c] += first[c - 1];
-    first.back() = static_cast<std::uint32_t>(segments.size());
+    eachBinPiece(large, count, [&](std::size_t, std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            std::uint32_t &n = first[binOf(seen<Steep>(segments[i].a))];
+            if (large)
+                __atomic_fetch_add(&n, 1u, __ATOMIC_RELAXED);
+            else
+                ++n;
+        }
+    });
+    const std::size_t cellCount = first.size() - 1;
+    // The counts summed in pieces of cells, each piece from the sum of those before it.
+    std::vector<std::uint32_t> pieceSums(binPieces(large, cellCount), 0);
+    eachBinPiece(large, cellCount, [&](std::size_t piece, std::size_t from, std::size_t to) {
+        std::uint32_t sum = 0;
+        for (std::size_t c = from; c < to; ++c)
+            sum += first[c];
+        pieceSums[piece] = sum;
+    });
+    for (std::size_t k = 1; k < pieceSums.size(); ++k)
+        pieceSums[k] += pieceSums[k - 1];
+    eachBinPiece(large, cellCount, [&](std::size_t piece, std::size_t from, std::size_t to) {
+        std::uint32_t sum = piece == 0 ? 0 : pieceSums[piece - 1];
+        for (std::size_t c = from; c < to; ++c) {
+            sum += first[c];
+            first[c] = sum;
+        }
+    });
+    first.back() = static_cast<std::uint32_t>(count);
     auto &binned = buffers.binned;
     // Every place is written below: a longer buffer is left as it is.
-    if (binned.size() < segments.size())
-        binned.resize(segments.size());
-    for (std::size_t i = segments.size(); i-- > 0;) {
-        const IntPoint p = seen<Steep>(segments[i].a);
-        binned[--first[binOf(p)]] = p;
+    if (binned.size() < count)
+        binned.resize(count);
+    if (!large) {
+        for (std::size_t i = count; i-- > 0;) {
+            const IntPoint p = seen<Steep>(segments[i].a);
+            binned[--first[binOf(p)]] = p;
+        }
+    } else {
+        eachBinPiece(large, count, [&](std::size_t, std::size_t from, std::size_t to) {
+            for (std::size_t i = from; i < to; ++i) {
+                const IntPoint p = seen<Steep>(segments[i].a);
+                binned[__atomic_sub_fetch(&first[binOf(p)], 1u, __ATOMIC_RELAXED)] = p;
+            }
+        });
     }
     // The points of a crowded cell by x (then y): a segment looks only at those within its own
     // stretch of the cell.
     // The search asked for repeats (the plain one) sorts every cell and numbers its distinct
     // points one after another, in the same pass, for the graph the repair builds after:
     // equal points share a cell and lie side by side in it.
+    // Side by side, the points of a cell came in any order: a cell the search reads as it
+    // lies is sorted too, unless the engine's order is kept (one thread).
     if (repeated) {
-        bool twice = false;
         auto &ids = buffers.ids;
-        ids.resize(segments.size());
-        std::uint32_t id = 0;
-        for (std::size_t bin = 0; bin + 1 < first.size(); ++bin) {
-            const std::uint32_t n0 = first[bin], n1 = first[bin + 1];
-            if (n1 == n0)
-                continue;
-            if (n1 - n0 > 1)
-                std::sort(binned.begin() + n0, binned.begin() + n1, pointLess);
-            ids[n0] = id;
-            for (std::uint32_t n = n0 + 1; n < n1; ++n) {
-                if (binned[n] == binned[n - 1])
-                    twice = true;
-                else
-                    ++id;
-                ids[n] = id;
+        ids.resize(count);
+        // Each piece of cells numbers its points from 0, then from the count before it.
+        std::vector<std::uint32_t> pieceIds(binPieces(large, cellCount), 0);
+        std::atomic<bool> twice{false};
+        eachBinPiece(large, cellCount, [&](std::size_t piece, std::size_t from, std::size_t to) {
+            bool seenTwice = false;
+            std::uint32_t id = 0;
+            for (std::size_t bin = from; bin < to; ++bin) {
+                const std::uint32_t n0 = first[bin], n1 = first[bin + 1];
+                if (n1 == n0)
+                    continue;
+                if (n1 - n0 > 1)
+                    std::sort(binned.begin() + n0, binned.begin() + n1, pointLess);
+                ids[n0] = id;
+                for (std::uint32_t n = n0 + 1; n < n1; ++n) {
+                    if (binned[n] == binned[n - 1])
+                        seenTwice = true;
+                    else
+                        ++id;
+                    ids[n] = id;
+                }
+                ++id;
             }
-            ++id;
-        }
-        *repeated = twice;
+            pieceIds[piece] = id;
+            if (seenTwice)
+                twice.store(true, std::memory_order_relaxed);
+        });
+        for (std::size_t k = 1; k < pieceIds.size(); ++k)
+            pieceIds[k] += pieceIds[k - 1];
+        if (pieceIds.size() > 1)
+            eachBinPiece(large, cellCount,
+                         [&](std::size_t piece, std::size_t from, std::size_t to) {
+                             if (piece == 0)
+                                 return;
+                             const std::uint32_t before = pieceIds[piece - 1];
+                             for (std::uint32_t n = first[from]; n < first[to]; ++n)
+                                 ids[n] += before;
+                         });
+        *repeated = twice.load();
     } else {
-        for (std::size_t bin = 0; bin + 1 < first.size(); ++bin) {
-            const auto n0 = binned.begin() + first[bin], n1 = binned.begin() + first[bin + 1];
-            if (n1 - n0 > kSortedCell)
-                std::sort(n0, n1, pointLess);
-        }
+        const std::ptrdiff_t sortedFrom = large ? 1 : kSortedCell;
+        eachBinPiece(large, cellCount, [&](std::size_t, std::size_t from, std::size_t to) {
+            for (std::size_t bin = from; bin < to; ++bin) {
+                const auto n0 = binned.begin() + first[bin], n1 = binned.begin() + first[bin + 1];
+                if (n1 - n0 > sortedFrom)
+                    std::sort(n0, n1, pointLess);
+            }
+        });
     }
     grid.any = true;
     grid.cells = cells;
@@ -321,9 +421,9 @@ bool splitAtVertices(Scratch &scratch, bool shortcuts, bool inPieces,
     SplitGrid plainGrid, steepGrid;
     const auto bin = [&](std::size_t k) {
         if (k == 0)
-            plainGrid = binVertices<false>(segments, flat, scratch.plain, &repeated);
+            plainGrid = binVertices<false>(segments, flat, scratch.plain, inPieces, &repeated);
         else
-            steepGrid = binVertices<true>(segments, flat, scratch.steep);
+            steepGrid = binVertices<true>(segments, flat, scratch.steep, inPieces);
     };
     std::vector<Split> &splits = scratch.plain.splits;
     splits.clear();
