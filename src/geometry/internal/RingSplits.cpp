@@ -127,7 +127,7 @@ SplitGrid binVertices(const Segments &segments, const std::vector<char> &flat,
     if (segments.empty())
         return grid;
     // A whole board's level is some 700,000 segments fresh from memory: each pass over them
-    // goes in pieces side by side. Every piece's share comes out as one pass would give it.
+    // goes in pieces side by side.
     const std::size_t count = segments.size();
     const bool large = inPieces && count >= kParallelSweepSegments;
     const IntPoint start = seen<Steep>(segments.front().a);
@@ -250,8 +250,9 @@ SplitGrid binVertices(const Segments &segments, const std::vector<char> &flat,
     // The search asked for repeats (the plain one) sorts every cell and numbers its distinct
     // points one after another, in the same pass, for the graph the repair builds after:
     // equal points share a cell and lie side by side in it.
-    // Side by side, the points of a cell came in any order: a cell the search reads as it
-    // lies is sorted too, unless the engine's order is kept (one thread).
+    // Side by side, the points of a cell come in any order: every cell of more than one is
+    // then sorted, the small ones the search reads whole too, so the grid is the same
+    // whichever thread placed what.
     if (repeated) {
         auto &ids = buffers.ids;
         ids.resize(count);
