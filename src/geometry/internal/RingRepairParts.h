@@ -40,19 +40,32 @@ using Segments = UnclearedVector<Segment>;
 // Below this many segments a second thread costs more than a pass over them takes.
 constexpr std::size_t kParallelSweepSegments = 20000;
 
+// task(piece, first, last) over [0, count): in pieces of `size` side by side on the shared
+// workers when sideBySide, else as one piece at once on this thread.
+template <typename Task>
+void eachPieceWhen(bool sideBySide, std::size_t count, std::size_t size, const Task &task)
+{
+    if (!sideBySide) {
+        task(std::size_t(0), std::size_t(0), count);
+        return;
+    }
+    geometry::eachPiece(geometry::ThreadPool::lasting(), count, size, task, geometry::noCheck, 0.0,
+                        0.0);
+}
+
+// How many pieces eachPieceWhen cuts [0, count) into.
+inline std::size_t piecesWhen(bool sideBySide, std::size_t count, std::size_t size)
+{
+    return sideBySide ? geometry::piecesOf(count, size) : 1;
+}
+
 // task(first, last) over [0, count): in pieces of `size` side by side on the shared workers
 // from kParallelSweepSegments segments (or points) on, else at once on this thread.
 template <typename Task>
 void eachPieceOfLarge(std::size_t segments, std::size_t count, std::size_t size, const Task &task)
 {
-    if (segments < kParallelSweepSegments) {
-        task(std::size_t(0), count);
-        return;
-    }
-    geometry::eachPiece(
-        geometry::ThreadPool::lasting(), count, size,
-        [&task](std::size_t, std::size_t first, std::size_t last) { task(first, last); },
-        geometry::noCheck, 0.0, 0.0);
+    eachPieceWhen(segments >= kParallelSweepSegments, count, size,
+                  [&task](std::size_t, std::size_t first, std::size_t last) { task(first, last); });
 }
 
 inline bool pointLess(const IntPoint &p, const IntPoint &q)

@@ -97,23 +97,6 @@ bool sweptBy(const Segments &segments, const std::vector<char> &flat, std::size_
 // Segments, and cells, one task of a large set's binning takes.
 constexpr std::size_t kBinPiece = 32768;
 
-// task(piece, first, last) over [0, count) in pieces of kBinPiece, side by side on the shared
-// workers when large, else on this thread as one piece.
-template <typename Task> void eachBinPiece(bool large, std::size_t count, const Task &task)
-{
-    if (!large) {
-        task(std::size_t(0), std::size_t(0), count);
-        return;
-    }
-    geometry::eachPiece(geometry::ThreadPool::lasting(), count, kBinPiece, task, geometry::noCheck,
-                        0.0, 0.0);
-}
-
-std::size_t binPieces(bool large, std::size_t count)
-{
-    return large ? geometry::piecesOf(count, kBinPiece) : 1;
-}
-
 template <bool Steep>
 SplitGrid binVertices(const Segments &segments, const std::vector<char> &flat,
                       SearchBuffers &buffers, bool inPieces,
@@ -135,24 +118,26 @@ SplitGrid binVertices(const Segments &segments, const std::vector<char> &flat,
     {
         cInt minX, maxX, minY, maxY;
     };
-    std::vector<Bounds> bounds(binPieces(large, count), Bounds{start.X, start.X, start.Y, start.Y});
+    std::vector<Bounds> bounds(piecesWhen(large, count, kBinPiece),
+                               Bounds{start.X, start.X, start.Y, start.Y});
     std::vector<std::vector<cInt>> pieceWidths(bounds.size());
-    eachBinPiece(large, count, [&](std::size_t piece, std::size_t from, std::size_t to) {
-        Bounds b = bounds[piece];
-        std::vector<cInt> &w = pieceWidths[piece];
-        for (std::size_t i = from; i < to; ++i) {
-            const IntPoint p = seen<Steep>(segments[i].a);
-            b.minX = std::min(b.minX, p.X);
-            b.maxX = std::max(b.maxX, p.X);
-            b.minY = std::min(b.minY, p.Y);
-            b.maxY = std::max(b.maxY, p.Y);
-            if (swept(i)) {
-                const auto [l, r] = ends(i);
-                w.push_back(r.X - l.X);
-            }
-        }
-        bounds[piece] = b;
-    });
+    eachPieceWhen(large, count, kBinPiece,
+                  [&](std::size_t piece, std::size_t from, std::size_t to) {
+                      Bounds b = bounds[piece];
+                      std::vector<cInt> &w = pieceWidths[piece];
+                      for (std::size_t i = from; i < to; ++i) {
+                          const IntPoint p = seen<Steep>(segments[i].a);
+                          b.minX = std::min(b.minX, p.X);
+                          b.maxX = std::max(b.maxX, p.X);
+                          b.minY = std::min(b.minY, p.Y);
+                          b.maxY = std::max(b.maxY, p.Y);
+                          if (swept(i)) {
+                              const auto [l, r] = ends(i);
+                              w.push_back(r.X - l.X);
+                          }
+                      }
+                      bounds[piece] = b;
+                  });
     cInt minX = start.X, maxX = minX, minY = start.Y, maxY = minY;
     std::vector<cInt> &widths = buffers.widths;
     widths.clear();
@@ -200,7 +185,7 @@ SplitGrid binVertices(const Segments &segments, const std::vector<char> &flat,
     // in no set order, and every cell the search reads in order is sorted below.
     std::vector<std::uint32_t> &first = buffers.first;
     first.assign(columns * rows + 1, 0);
-    eachBinPiece(large, count, [&](std::size_t, std::size_t from, std::size_t to) {
+    eachPieceWhen(large, count, kBinPiece, [&](std::size_t, std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i) {
             std::uint32_t &n = first[binOf(seen<Steep>(segments[i].a))];
             if (large)
@@ -211,22 +196,24 @@ SplitGrid binVertices(const Segments &segments, const std::vector<char> &flat,
     });
     const std::size_t cellCount = first.size() - 1;
     // The counts summed in pieces of cells, each piece from the sum of those before it.
-    std::vector<std::uint32_t> pieceSums(binPieces(large, cellCount), 0);
-    eachBinPiece(large, cellCount, [&](std::size_t piece, std::size_t from, std::size_t to) {
-        std::uint32_t sum = 0;
-        for (std::size_t c = from; c < to; ++c)
-            sum += first[c];
-        pieceSums[piece] = sum;
-    });
+    std::vector<std::uint32_t> pieceSums(piecesWhen(large, cellCount, kBinPiece), 0);
+    eachPieceWhen(large, cellCount, kBinPiece,
+                  [&](std::size_t piece, std::size_t from, std::size_t to) {
+                      std::uint32_t sum = 0;
+                      for (std::size_t c = from; c < to; ++c)
+                          sum += first[c];
+                      pieceSums[piece] = sum;
+                  });
     for (std::size_t k = 1; k < pieceSums.size(); ++k)
         pieceSums[k] += pieceSums[k - 1];
-    eachBinPiece(large, cellCount, [&](std::size_t piece, std::size_t from, std::size_t to) {
-        std::uint32_t sum = piece == 0 ? 0 : pieceSums[piece - 1];
-        for (std::size_t c = from; c < to; ++c) {
-            sum += first[c];
-            first[c] = sum;
-        }
-    });
+    eachPieceWhen(large, cellCount, kBinPiece,
+                  [&](std::size_t piece, std::size_t from, std::size_t to) {
+                      std::uint32_t sum = piece == 0 ? 0 : pieceSums[piece - 1];
+                      for (std::size_t c = from; c < to; ++c) {
+                          sum += first[c];
+                          first[c] = sum;
+                      }
+                  });
     first.back() = static_cast<std::uint32_t>(count);
     auto &binned = buffers.binned;
     // Every place is written below: a longer buffer is left as it is.
@@ -238,7 +225,7 @@ SplitGrid binVertices(const Segments &segments, const std::vector<char> &flat,
             binned[--first[binOf(p)]] = p;
         }
     } else {
-        eachBinPiece(large, count, [&](std::size_t, std::size_t from, std::size_t to) {
+        eachPieceWhen(large, count, kBinPiece, [&](std::size_t, std::size_t from, std::size_t to) {
             for (std::size_t i = from; i < to; ++i) {
                 const IntPoint p = seen<Steep>(segments[i].a);
                 binned[__atomic_sub_fetch(&first[binOf(p)], 1u, __ATOMIC_RELAXED)] = p;
@@ -257,52 +244,55 @@ SplitGrid binVertices(const Segments &segments, const std::vector<char> &flat,
         auto &ids = buffers.ids;
         ids.resize(count);
         // Each piece of cells numbers its points from 0, then from the count before it.
-        std::vector<std::uint32_t> pieceIds(binPieces(large, cellCount), 0);
+        std::vector<std::uint32_t> pieceIds(piecesWhen(large, cellCount, kBinPiece), 0);
         std::atomic<bool> twice{false};
-        eachBinPiece(large, cellCount, [&](std::size_t piece, std::size_t from, std::size_t to) {
-            bool seenTwice = false;
-            std::uint32_t id = 0;
-            for (std::size_t bin = from; bin < to; ++bin) {
-                const std::uint32_t n0 = first[bin], n1 = first[bin + 1];
-                if (n1 == n0)
-                    continue;
-                if (n1 - n0 > 1)
-                    std::sort(binned.begin() + n0, binned.begin() + n1, pointLess);
-                ids[n0] = id;
-                for (std::uint32_t n = n0 + 1; n < n1; ++n) {
-                    if (binned[n] == binned[n - 1])
-                        seenTwice = true;
-                    else
-                        ++id;
-                    ids[n] = id;
-                }
-                ++id;
-            }
-            pieceIds[piece] = id;
-            if (seenTwice)
-                twice.store(true, std::memory_order_relaxed);
-        });
+        eachPieceWhen(large, cellCount, kBinPiece,
+                      [&](std::size_t piece, std::size_t from, std::size_t to) {
+                          bool seenTwice = false;
+                          std::uint32_t id = 0;
+                          for (std::size_t bin = from; bin < to; ++bin) {
+                              const std::uint32_t n0 = first[bin], n1 = first[bin + 1];
+                              if (n1 == n0)
+                                  continue;
+                              if (n1 - n0 > 1)
+                                  std::sort(binned.begin() + n0, binned.begin() + n1, pointLess);
+                              ids[n0] = id;
+                              for (std::uint32_t n = n0 + 1; n < n1; ++n) {
+                                  if (binned[n] == binned[n - 1])
+                                      seenTwice = true;
+                                  else
+                                      ++id;
+                                  ids[n] = id;
+                              }
+                              ++id;
+                          }
+                          pieceIds[piece] = id;
+                          if (seenTwice)
+                              twice.store(true, std::memory_order_relaxed);
+                      });
         for (std::size_t k = 1; k < pieceIds.size(); ++k)
             pieceIds[k] += pieceIds[k - 1];
         if (pieceIds.size() > 1)
-            eachBinPiece(large, cellCount,
-                         [&](std::size_t piece, std::size_t from, std::size_t to) {
-                             if (piece == 0)
-                                 return;
-                             const std::uint32_t before = pieceIds[piece - 1];
-                             for (std::uint32_t n = first[from]; n < first[to]; ++n)
-                                 ids[n] += before;
-                         });
+            eachPieceWhen(large, cellCount, kBinPiece,
+                          [&](std::size_t piece, std::size_t from, std::size_t to) {
+                              if (piece == 0)
+                                  return;
+                              const std::uint32_t before = pieceIds[piece - 1];
+                              for (std::uint32_t n = first[from]; n < first[to]; ++n)
+                                  ids[n] += before;
+                          });
         *repeated = twice.load();
     } else {
         const std::ptrdiff_t sortedFrom = large ? 1 : kSortedCell;
-        eachBinPiece(large, cellCount, [&](std::size_t, std::size_t from, std::size_t to) {
-            for (std::size_t bin = from; bin < to; ++bin) {
-                const auto n0 = binned.begin() + first[bin], n1 = binned.begin() + first[bin + 1];
-                if (n1 - n0 > sortedFrom)
-                    std::sort(n0, n1, pointLess);
-            }
-        });
+        eachPieceWhen(large, cellCount, kBinPiece,
+                      [&](std::size_t, std::size_t from, std::size_t to) {
+                          for (std::size_t bin = from; bin < to; ++bin) {
+                              const auto n0 = binned.begin() + first[bin],
+                                         n1 = binned.begin() + first[bin + 1];
+                              if (n1 - n0 > sortedFrom)
+                                  std::sort(n0, n1, pointLess);
+                          }
+                      });
     }
     grid.any = true;
     grid.cells = cells;
